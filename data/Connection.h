@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zarvik {
+
+class DataSet;
+
+// Shows the busy cursor while the data layer works. The window layer installs the hook; the
+// data layer itself never touches a widget.
+class BusyCursor {
+public:
+    using Hook = std::function<void(bool busy)>;
+    static void setHook(Hook hook);
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    void bind(int index, const QVariant& value); // 1-based
+    bool step();                                 // true while a row is available
+    int columnCount() const;
+    QString columnName(int i) const;
+    QString columnDeclType(int i) const;
+    QVariant column(int i) const;
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// The connection to the database file, with a parameter list of "Name=Value" lines
+// (DriverID, Database, Password). It opens an existing file only and never creates one.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    QStringList& params() { return m_params; }
+    QString param(const QString& name) const;
+    bool loginPrompt = true;
+
+    void open();  // throws DatabaseError
+    void close(); // closes every data set of this connection first
+    bool connected() const { return m_db != nullptr; }
+    sqlite3* handle() const;
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Runs one statement with bound values; returns the number of rows changed.
+    int execSql(const QString& sql, const QVariantList& values = {});
+    qint64 lastInsertId() const;
+
+    // Data sets register themselves so that closing the connection closes them.
+    void attach(DataSet* ds);
+    void detach(DataSet* ds);
+
+    [[noreturn]] void raise(const QString& context = QString()) const;
+
+private:
+    void checkPassword(const QString& password);
+    QStringList m_params;
+    sqlite3* m_db = nullptr;
+    bool m_inTransaction = false;
+    QList<DataSet*> m_dataSets;
+};
+
+// A command object: one statement text, executed on demand.
+class Command : public QObject {
+    Q_OBJECT
+public:
+    explicit Command(Connection* connection, QObject* parent = nullptr)
+        : QObject(parent), m_connection(connection) {}
+    QString commandText;
+    int execute(const QVariantList& values = {});
+
+private:
+    Connection* m_connection;
+};
+
+} // namespace zarvik

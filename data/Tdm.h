@@ -1,0 +1,68 @@
+#pragma once
+
+#include "data/Connection.h"
+#include "data/DataSet.h"
+#include "data/DataSource.h"
+
+#include <QObject>
+
+namespace zarvik {
+
+inline constexpr const char* kDatabaseFileName = "DB5000.db";
+
+// A shared file dialog component: its filter, and the name the user chose last.
+class FileDialog {
+public:
+    enum Mode { Open, Save };
+    FileDialog(Mode mode, const QString& filter) : mode(mode), filter(filter) {}
+    Mode mode;
+    QString filter;
+    QString fileName;
+    bool execute(); // true when the user confirmed a name
+};
+
+// The data module: the connection, every data set and data source, and the shared components.
+// One instance, dm, lives from start-up to the end of the process.
+class Tdm : public QObject {
+    Q_OBJECT
+public:
+    // programDir: the folder of the executable (tests give their own); empty for the real one.
+    explicit Tdm(const QString& programDir = QString(), QObject* parent = nullptr);
+    ~Tdm() override;
+
+    void DataModuleCreate();
+
+    QString programDir() const { return m_programDir; } // ends with a separator
+    QString databasePath() const;
+    // Opens the five data sets of the start-up in their order.
+    void openDataSets();
+
+    Connection* NewconnectionConnection;
+    DataSet* BenefisTable;
+    DataSet* CategorieTable;
+    DataSet* EtablisTable;
+    DataSet* InfoTable;
+    DataSet* RakmanaTable;
+    DataSet* FDTable1;
+    DataSet* FDQuery1;
+    Command* FDCommand1;
+
+    DataSource* dsbenefis;
+    DataSource* dscategorie;
+    DataSource* dsetablis;
+    DataSource* DataSource1;
+
+    Field* BenefisTableNum_ccp;
+
+    FileDialog OpenDialog1{FileDialog::Open, QStringLiteral("*.xls||*.xlsx")};
+    FileDialog SaveDialog1{FileDialog::Save, QString()};
+    FileDialog SaveDialog2{FileDialog::Save, QStringLiteral("excel|*.xlsx")};
+
+private:
+    QString m_programDir;
+};
+
+// The program-wide data module.
+extern Tdm* dm;
+
+} // namespace zarvik

@@ -1,0 +1,8 @@
+#include "shell/Program.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    return zarvik::runProgram(app);
+}

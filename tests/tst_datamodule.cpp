@@ -1,0 +1,127 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace zarvik;
+using namespace zarvik::test;
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithEveryDataSetOnItsFirstRow() {
+        TestProgram p;
+        p.sql(QStringLiteral("INSERT INTO Categorie VALUES (1,'a'),(2,'b'); INSERT INTO INFO (NumMica) VALUES (9);"));
+        Tdm& m = p.start();
+        QVERIFY(p.dialogs.shown.isEmpty());
+        QVERIFY(m.NewconnectionConnection->connected());
+        QCOMPARE(m.NewconnectionConnection->params(),
+                 (QStringList{"DriverID=SQLite", "Database=" + p.databasePath(), "Password=kro#tiv"}));
+        QVERIFY(!m.NewconnectionConnection->loginPrompt);
+        for (DataSet* ds : {m.BenefisTable, m.CategorieTable, m.EtablisTable, m.InfoTable, m.RakmanaTable})
+            QVERIFY2(ds->active() && ds->recNo() == (ds->isEmpty() ? 0 : 1), qPrintable(ds->objectName()));
+        QCOMPARE(m.CategorieTable->fieldByName("Categ")->asString(), QStringLiteral("a"));
+        QVERIFY(!m.FDTable1->active());
+        QVERIFY(!m.FDQuery1->active());
+        // Field objects and sizes as declared.
+        QCOMPARE(m.BenefisTableNum_ccp->fieldName(), QStringLiteral("Num_ccp"));
+        QCOMPARE(m.BenefisTable->fields().size(), 23);
+        QCOMPARE(m.BenefisTable->fieldByName("Categ")->size(), 25);
+        QCOMPARE(m.RakmanaTable->fieldByName("ideleve")->size(), 16);
+        QCOMPARE(m.FDTable1->fieldByName("ideleve")->size(), 20);
+        QCOMPARE(m.BenefisTable->fieldByName("DateN_B")->editMask, QStringLiteral("!99/99/0000;1;_"));
+    }
+
+    void startupMessages_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("expectedStart");
+        QTest::addColumn<QString>("expectedErrorPart");
+        QTest::addColumn<QStringList>("openSets");
+        const QStringList none;
+        QTest::newRow("file absent") << "absent" << "DB file not found:\r\n" << "" << none;
+        QTest::newRow("wrong password") << "password" << "Connection error:\r\n" << "Not a valid password" << none;
+        QTest::newRow("not a database") << "garbage" << "Connection error:\r\n" << "not a database" << none;
+        QTest::newRow("foreign sqlite file") << "foreign" << "Connection error:\r\n" << "password" << none;
+        QTest::newRow("table rakmana missing")
+            << "rakmana" << "Connection error:\r\n" << "no such table: rakmana"
+            << QStringList{"BenefisTable", "CategorieTable", "EtablisTable", "InfoTable"};
+    }
+    void startupMessages() {
+        QFETCH(QString, damage);
+        QFETCH(QString, expectedStart);
+        QFETCH(QString, expectedErrorPart);
+        QFETCH(QStringList, openSets);
+        TestProgram p;
+        if (damage == "absent") {
+            QFile::remove(p.databasePath());
+        } else if (damage == "password") {
+            QFile::remove(p.databasePath());
+            createDatabaseFile(p.databasePath(), QStringLiteral("another"));
+        } else if (damage == "garbage") {
+            QFile f(p.databasePath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(4096, 'x'));
+        } else if (damage == "foreign") {
+            QFile::remove(p.databasePath());
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(p.databasePath()).constData(), &db);
+            sqlite3_exec(db, "CREATE TABLE Benefis (x)", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        } else if (damage == "rakmana") {
+            p.sql(QStringLiteral("DROP TABLE rakmana"));
+        }
+        Tdm& m = p.start();
+        QCOMPARE(p.dialogs.shown.size(), 1);
+        const auto shown = p.dialogs.shown.first();
+        QCOMPARE(shown.kind, QStringLiteral("message"));
+        QVERIFY2(shown.text.startsWith(expectedStart), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(expectedErrorPart, Qt::CaseInsensitive), qPrintable(shown.text));
+        const QString pathLine = damage == "absent" ? QStringLiteral("\r\n") : QStringLiteral("\r\n\r\nDBPath=");
+        QVERIFY2(shown.text.endsWith(pathLine + QDir::toNativeSeparators(p.databasePath())), qPrintable(shown.text));
+        QStringList open;
+        for (DataSet* ds : {m.BenefisTable, m.CategorieTable, m.EtablisTable, m.InfoTable, m.RakmanaTable})
+            if (ds->active())
+                open.append(ds->objectName());
+        QCOMPARE(open, openSets);
+        if (!openSets.isEmpty()) {
+            // What opened before the failure stays usable.
+            m.CategorieTable->insert();
+            m.CategorieTable->fieldByName("Categ")->setAsString(QStringLiteral("c"));
+            m.CategorieTable->post();
+            QCOMPARE(p.scalar("SELECT Categ FROM Categorie"), QStringLiteral("c"));
+        }
+    }
+
+    void databaseLiesBesideTheExecutableNotTheWorkingDirectory() {
+        QTemporaryDir elsewhere;
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(elsewhere.path());
+        ScriptedDialogs d;
+        setDialogs(&d);
+        {
+            Tdm m;
+            QCOMPARE(m.databasePath(), QCoreApplication::applicationDirPath() + "/DB5000.db");
+        }
+        setDialogs(nullptr);
+        QDir::setCurrent(old);
+    }
+
+    void passwordSettingIsHonoured() {
+        qputenv("ZARVIK_DB_PASSWORD", "s3cret");
+        TestProgram p; // made with the setting
+        p.start();
+        QVERIFY(p.dialogs.shown.isEmpty());
+        qunsetenv("ZARVIK_DB_PASSWORD");
+        p.dialogs.shown.clear();
+        p.module->DataModuleCreate();
+        QCOMPARE(p.dialogs.shown.size(), 1);
+        QVERIFY(p.dialogs.shown[0].text.contains("Not a valid password"));
+        // The file never holds the password itself.
+        QFile f(p.databasePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains("s3cret"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "tst_datamodule.moc"
