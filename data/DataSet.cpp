@@ -111,6 +111,7 @@ void Field::clear() { m_dataSet->setCurrentValue(this, QVariant()); }
 DataSet::DataSet(Connection* connection, const QString& name, QObject* parent)
     : QObject(parent), m_connection(connection) {
     setObjectName(name);
+    m_columns.owner = this;
     if (m_connection)
         m_connection->attach(this);
 }
@@ -248,6 +249,7 @@ void DataSet::fetch() {
 }
 
 void DataSet::clearRows() {
+    invalidateColumns();
     m_view.clear();
     m_sorted.clear();
     m_rows.clear();
@@ -396,28 +398,90 @@ void DataSet::setIndexFieldNames(const QString& names) {
 }
 
 void DataSet::rebuildSorted() {
+    invalidateColumns();
     m_sorted.clear();
     m_sorted.reserve(m_rows.size());
     for (auto& r : m_rows)
         m_sorted.push_back(r.get());
     if (m_sortKeys.isEmpty())
         return;
-    std::stable_sort(m_sorted.begin(), m_sorted.end(), [this](const DataSetRow* a, const DataSetRow* b) {
-        for (const auto& [field, desc] : m_sortKeys) {
-            const QVariant& x = a->values[field];
-            const QVariant& y = b->values[field];
-            int c;
-            if (x.isNull() || y.isNull())
-                c = x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1);
-            else if (m_fields[field]->dataType() == FieldType::Integer)
-                c = x.toLongLong() < y.toLongLong() ? -1 : (x.toLongLong() > y.toLongLong() ? 1 : 0);
+    // Keys are read out once, so the comparisons touch no QVariant.
+    struct Key {
+        bool null;
+        qint64 number;
+        const QString* text;
+    };
+    const size_t n = m_sorted.size();
+    const size_t k = size_t(m_sortKeys.size());
+    std::vector<Key> keys(n * k);
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < k; ++j) {
+            const int field = m_sortKeys[qsizetype(j)].first;
+            const QVariant& v = m_sorted[i]->values[field];
+            Key& key = keys[i * k + j];
+            key.null = v.isNull();
+            key.number = 0;
+            key.text = nullptr;
+            if (key.null)
+                continue;
+            if (m_fields[field]->dataType() == FieldType::Integer)
+                key.number = v.toLongLong();
             else
-                c = a->folded(field).compare(b->folded(field));
+                key.text = &m_sorted[i]->folded(field);
+        }
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t j = 0; j < k; ++j) {
+            const Key& x = keys[a * k + j];
+            const Key& y = keys[b * k + j];
+            int c;
+            if (x.null || y.null)
+                c = x.null == y.null ? 0 : (x.null ? -1 : 1);
+            else if (x.text)
+                c = x.text->compare(*y.text);
+            else
+                c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
             if (c != 0)
-                return desc ? c > 0 : c < 0;
+                return m_sortKeys[qsizetype(j)].second ? c > 0 : c < 0;
         }
         return false;
     });
+    std::vector<DataSetRow*> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = m_sorted[order[i]];
+    m_sorted = std::move(sorted);
+}
+
+const FoldedColumn& DataSet::Columns::column(int field) {
+    if (cache.size() != size_t(owner->m_fields.size()))
+        cache.resize(size_t(owner->m_fields.size()));
+    auto& slot = cache[size_t(field)];
+    if (!slot) {
+        slot = std::make_unique<FoldedColumn>();
+        const auto& rows = owner->m_sorted;
+        slot->null.reserve(rows.size());
+        QString raw;
+        for (const DataSetRow* r : rows) {
+            const QVariant& v = r->values[field];
+            slot->null.push_back(v.isNull());
+            if (!v.isNull())
+                raw += v.toString();
+            raw += QChar(0);
+        }
+        // One folding pass over the whole column; folding may change a cell's length but
+        // keeps the separators, so the cells are found again by them.
+        slot->text = raw.toCaseFolded();
+        slot->starts.reserve(rows.size() + 1);
+        slot->starts.push_back(0);
+        const QChar* data = slot->text.constData();
+        for (qsizetype i = 0, n = slot->text.size(); i < n; ++i)
+            if (data[i].unicode() == 0)
+                slot->starts.push_back(i + 1);
+    }
+    return *slot;
 }
 
 void DataSet::rebuildView() {
@@ -427,9 +491,15 @@ void DataSet::rebuildView() {
         return;
     }
     m_view.reserve(m_sorted.size());
+    for (size_t i = 0; i < m_sorted.size(); ++i)
+        m_sorted[i]->ordinal = int(i);
+    m_filter->prepare(int(m_sorted.size()), m_columns);
     for (DataSetRow* r : m_sorted)
         if (m_filter->matches(*r))
             m_view.push_back(r);
+    m_filter->unprepare();
+    for (DataSetRow* r : m_sorted)
+        r->ordinal = -1;
 }
 
 void DataSet::compileFilter() {
@@ -635,6 +705,7 @@ void DataSet::setCurrentValue(Field* field, const QVariant& value) {
     DataSetRow* r = currentRow();
     r->values[field->index()] = value;
     r->invalidate(field->index());
+    invalidateColumns();
     m_modified = true; // written, even with the same value
     notify(Event::Record, field);
 }
@@ -738,6 +809,7 @@ void DataSet::cancel() {
         DataSetRow* row = currentRow();
         row->values = m_editOriginal;
         row->invalidateAll();
+        invalidateColumns();
     } else {
         return;
     }

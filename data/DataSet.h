@@ -215,6 +215,14 @@ private:
     std::vector<JournalEntry> m_journal;
     QHash<const DataSetRow*, size_t> m_journalIndex;
 
+    // Folded columns over m_sorted for the filter's scans; dropped whenever rows change.
+    struct Columns : FilterColumns {
+        DataSet* owner = nullptr;
+        std::vector<std::unique_ptr<FoldedColumn>> cache;
+        const FoldedColumn& column(int field) override;
+    } m_columns;
+    void invalidateColumns() { m_columns.cache.clear(); }
+
     int m_disableCount = 0;
     bool m_deferredChange = false;
     QList<DataSource*> m_sources;

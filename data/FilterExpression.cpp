@@ -2,6 +2,8 @@
 
 #include "data/DatabaseError.h"
 
+#include <algorithm>
+
 namespace zarvik {
 
 namespace {
@@ -114,8 +116,109 @@ struct FilterExpression::Node {
     bool negated = false;
     enum LikeShape { General, Contains, Prefix, Suffix, Exact } shape = General;
     QString likeCore;
+    std::vector<char> bits; // prepared results per row ordinal: 0 no, 1 yes, 2 null
+
+    void prepare(int rowCount, FilterColumns& columns) {
+        if (a)
+            a->prepare(rowCount, columns);
+        if (b)
+            b->prepare(rowCount, columns);
+        if ((kind == And || kind == Or || kind == Not) && !a->bits.empty() && (!b || !b->bits.empty())) {
+            // Both sides were scanned: combine them here, so a row costs one lookup.
+            bits.resize(size_t(rowCount));
+            for (size_t i = 0; i < bits.size(); ++i) {
+                const Truth l = toTruth(a->bits[i]);
+                Truth t;
+                if (kind == Not) {
+                    t = negate(l);
+                } else {
+                    const Truth r = toTruth(b->bits[i]);
+                    if (kind == And)
+                        t = (l == Truth::False || r == Truth::False) ? Truth::False
+                            : (l == Truth::True && r == Truth::True) ? Truth::True : Truth::Unknown;
+                    else
+                        t = (l == Truth::True || r == Truth::True) ? Truth::True
+                            : (l == Truth::False && r == Truth::False) ? Truth::False : Truth::Unknown;
+                }
+                bits[i] = t == Truth::True ? 1 : t == Truth::False ? 0 : 2;
+            }
+            a->unprepare();
+            if (b)
+                b->unprepare();
+            return;
+        }
+        if (kind != Like)
+            return;
+        const FoldedColumn& col = columns.column(field);
+        if (shape != Contains) {
+            const QStringView text(col.text);
+            bits.assign(size_t(rowCount), 0);
+            for (int i = 0; i < rowCount; ++i) {
+                if (col.null[size_t(i)]) {
+                    bits[size_t(i)] = 2;
+                    continue;
+                }
+                const QStringView cell = text.mid(col.starts[size_t(i)], col.starts[size_t(i) + 1] - col.starts[size_t(i)] - 1);
+                bool m;
+                switch (shape) {
+                case Prefix:
+                    m = cell.startsWith(likeCore);
+                    break;
+                case Suffix:
+                    m = cell.endsWith(likeCore);
+                    break;
+                case Exact:
+                    m = cell == likeCore;
+                    break;
+                default:
+                    m = likeMatch(cell, foldedConstant);
+                }
+                bits[size_t(i)] = m ? 1 : 0;
+            }
+            return;
+        }
+        bits.assign(size_t(rowCount), 0);
+        for (int i = 0; i < rowCount; ++i)
+            if (col.null[size_t(i)])
+                bits[size_t(i)] = 2;
+        if (likeCore.isEmpty()) {
+            for (char& bit : bits)
+                if (bit == 0)
+                    bit = 1;
+            return;
+        }
+        const QStringView text(col.text);
+        qsizetype from = 0;
+        size_t row = 0;
+        for (;;) {
+            const qsizetype hit = text.indexOf(QStringView(likeCore), from);
+            if (hit < 0)
+                break;
+            // Hits come in order, so the cell that holds one is found by walking forward.
+            while (row < size_t(rowCount) && col.starts[row + 1] <= hit)
+                ++row;
+            if (row >= size_t(rowCount))
+                break;
+            if (hit + likeCore.size() < col.starts[row + 1] && bits[row] == 0)
+                bits[row] = 1;
+            from = col.starts[row + 1];
+        }
+    }
+
+    void unprepare() {
+        if (a)
+            a->unprepare();
+        if (b)
+            b->unprepare();
+        bits.clear();
+        bits.shrink_to_fit();
+    }
+
+    static Truth toTruth(char bit) { return bit == 1 ? Truth::True : bit == 0 ? Truth::False : Truth::Unknown; }
 
     Truth eval(const FilterRow& row) const {
+        if (!bits.empty() && kind != Like && row.ordinal >= 0 && size_t(row.ordinal) < bits.size())
+            return toTruth(bits[size_t(row.ordinal)]);
         switch (kind) {
         case And: {
             const Truth l = a->eval(row);
@@ -142,6 +245,12 @@ struct FilterExpression::Node {
             return (isNull != negated) ? Truth::True : Truth::False;
         }
         case Like: {
+            if (!bits.empty() && row.ordinal >= 0 && size_t(row.ordinal) < bits.size()) {
+                const char bit = bits[size_t(row.ordinal)];
+                if (bit == 2)
+                    return Truth::Unknown;
+                return ((bit == 1) != negated) ? Truth::True : Truth::False;
+            }
             if (row.value(field).isNull())
                 return Truth::Unknown;
             const QString& text = row.folded(field);
@@ -443,5 +552,9 @@ FilterExpression::FilterExpression(FilterExpression&&) noexcept = default;
 FilterExpression& FilterExpression::operator=(FilterExpression&&) noexcept = default;
 
 bool FilterExpression::matches(const FilterRow& row) const { return m_root->eval(row) == Truth::True; }
+
+void FilterExpression::prepare(int rowCount, FilterColumns& columns) { m_root->prepare(rowCount, columns); }
+
+void FilterExpression::unprepare() { m_root->unprepare(); }
 
 } // namespace zarvik
