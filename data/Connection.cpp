@@ -175,6 +175,7 @@ void Connection::checkPassword(const QString& password) {
 void Connection::close() {
     for (DataSet* ds : QList<DataSet*>(m_dataSets))
         ds->close();
+    clearStatements();
     if (m_db) {
         if (m_inTransaction)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -201,12 +202,55 @@ void Connection::rollback() {
 }
 
 int Connection::execSql(const QString& sql, const QVariantList& values) {
-    Statement st(handle(), sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values[i]);
-    while (st.step()) {
+    sqlite3* db = handle();
+    // Statements are kept prepared by their text: posts and applies repeat the same few.
+    sqlite3_stmt* stmt = m_statements.value(sql);
+    if (!stmt) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(stmt);
+            throw DatabaseError(message);
+        }
+        if (m_statements.size() >= 64)
+            clearStatements();
+        m_statements.insert(sql, stmt);
     }
-    return sqlite3_changes(m_db);
+    struct Reset {
+        sqlite3_stmt* s;
+        ~Reset() {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    } reset{stmt};
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        int rc;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        } else {
+            const QByteArray bytes = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    return sqlite3_changes(db);
+}
+
+void Connection::clearStatements() {
+    for (sqlite3_stmt* s : std::as_const(m_statements))
+        sqlite3_finalize(s);
+    m_statements.clear();
 }
 
 qint64 Connection::lastInsertId() const { return sqlite3_last_insert_rowid(handle()); }

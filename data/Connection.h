@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -78,6 +79,8 @@ public:
 
 private:
     void checkPassword(const QString& password);
+    void clearStatements();
+    QHash<QString, sqlite3_stmt*> m_statements;
     QStringList m_params;
     sqlite3* m_db = nullptr;
     bool m_inTransaction = false;

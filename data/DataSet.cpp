@@ -334,6 +334,17 @@ void DataSet::notify(Event e, Field* field) {
     }
 }
 
+void DataSet::endBatch() {
+    if (m_batch == 0 || --m_batch > 0 || !active())
+        return;
+    DataSetRow* cur = currentRow();
+    rebuildSorted();
+    rebuildView();
+    const int at = cur ? locateRow(cur) : -1;
+    m_cur = at >= 0 ? at : (m_view.empty() ? -1 : 0);
+    notify(Event::Changed);
+}
+
 void DataSet::disableControls() { ++m_disableCount; }
 
 void DataSet::enableControls() {
@@ -787,6 +798,11 @@ void DataSet::post() {
     }
     m_modified = false;
     m_state = State::Browse;
+    if (m_batch > 0) {
+        invalidateColumns();
+        notify(Event::Editing);
+        return;
+    }
     // The stored row takes its place in the sort order; the filter is applied again.
     rebuildSorted();
     rebuildView();

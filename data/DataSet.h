@@ -140,6 +140,11 @@ public:
     void commitUpdates(); // forgets the journal
     void cancelUpdates(); // undoes every change held in the journal
 
+    // --- batches: posts inside a batch keep rows where they stand (no re-sort, no re-filter)
+    // until the batch ends, so a walk visits every row once even when a post moves it.
+    void beginBatch() { ++m_batch; }
+    void endBatch();
+
     // --- controls
     void disableControls();
     void enableControls();
@@ -223,6 +228,7 @@ private:
     } m_columns;
     void invalidateColumns() { m_columns.cache.clear(); }
 
+    int m_batch = 0;
     int m_disableCount = 0;
     bool m_deferredChange = false;
     QList<DataSource*> m_sources;

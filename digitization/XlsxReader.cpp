@@ -1,0 +1,665 @@
+#include "digitization/XlsxReader.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <cstring>
+#include <expat.h>
+#include <zip.h>
+
+namespace zarvik {
+
+namespace {
+
+const char* localName(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool is(const char* name, const char* wanted) { return std::strcmp(localName(name), wanted) == 0; }
+
+// The value of the attribute whose local name is `wanted`, or nullptr.
+const char* attr(const char** attrs, const char* wanted) {
+    for (int i = 0; attrs[i]; i += 2)
+        if (std::strcmp(localName(attrs[i]), wanted) == 0)
+            return attrs[i + 1];
+    return nullptr;
+}
+
+QString lastSegment(const QString& type) { return type.mid(type.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// Part names compare without regard to case, with backslashes read as slashes.
+QString partKey(QString name) {
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    return name.toLower();
+}
+
+QString dirOf(const QString& part) {
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+// Resolves a relationship target against the folder of the part that names it.
+QString resolve(const QString& baseDir, QString target) {
+    target.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1) : baseDir + target;
+    QStringList out;
+    for (const QString& seg : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (seg == QLatin1String("."))
+            continue;
+        if (seg == QLatin1String("..")) {
+            if (!out.isEmpty())
+                out.removeLast();
+            continue;
+        }
+        out.append(seg);
+    }
+    return out.join(QLatin1Char('/'));
+}
+
+// A SAX handler over one part; fail() stops the parse with a reason.
+class Handler {
+public:
+    virtual ~Handler() = default;
+    virtual void start(const char* name, const char** attrs) = 0;
+    virtual void end(const char* name) = 0;
+    virtual void text(const char*, int) {}
+
+    void fail(const QString& reason) {
+        if (error.isEmpty())
+            error = reason;
+        XML_StopParser(parser, XML_FALSE);
+    }
+    void stop() {
+        stopped = true;
+        XML_StopParser(parser, XML_FALSE);
+    }
+    XML_Parser parser = nullptr;
+    QString error;
+    bool stopped = false;
+};
+
+struct Relationship {
+    QString id, type, target;
+};
+
+class RelsHandler : public Handler {
+public:
+    QList<Relationship> rels;
+    void start(const char* name, const char** attrs) override {
+        if (!is(name, "Relationship"))
+            return;
+        const char* id = attr(attrs, "Id");
+        const char* type = attr(attrs, "Type");
+        const char* target = attr(attrs, "Target");
+        const char* mode = attr(attrs, "TargetMode");
+        if (mode && std::strcmp(mode, "External") == 0)
+            return;
+        if (id && type && target)
+            rels.append({QString::fromUtf8(id), QString::fromUtf8(type), QString::fromUtf8(target)});
+    }
+    void end(const char*) override {}
+};
+
+struct SheetEntry {
+    QString name, relId;
+};
+
+class WorkbookHandler : public Handler {
+public:
+    QList<SheetEntry> sheets;
+    bool date1904 = false;
+    void start(const char* name, const char** attrs) override {
+        if (is(name, "workbookPr")) {
+            const char* v = attr(attrs, "date1904");
+            date1904 = v && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0);
+        } else if (is(name, "sheet")) {
+            const char* n = attr(attrs, "name");
+            const char* id = attr(attrs, "id");
+            if (n)
+                sheets.append({QString::fromUtf8(n), id ? QString::fromUtf8(id) : QString()});
+        }
+    }
+    void end(const char*) override {}
+};
+
+class StylesHandler : public Handler {
+public:
+    QHash<int, QString> formats;
+    QVector<int> xfFormat;
+    bool inCellXfs = false;
+    void start(const char* name, const char** attrs) override {
+        if (is(name, "numFmt")) {
+            const char* id = attr(attrs, "numFmtId");
+            const char* code = attr(attrs, "formatCode");
+            if (id && code)
+                formats.insert(std::atoi(id), QString::fromUtf8(code));
+        } else if (is(name, "cellXfs")) {
+            inCellXfs = true;
+        } else if (inCellXfs && is(name, "xf")) {
+            const char* id = attr(attrs, "numFmtId");
+            xfFormat.append(id ? std::atoi(id) : 0);
+        }
+    }
+    void end(const char* name) override {
+        if (is(name, "cellXfs"))
+            inCellXfs = false;
+    }
+};
+
+// Text of <si> or <is>: the <t> elements, phonetic runs left out.
+class RichText {
+public:
+    void start(const char* name) {
+        if (is(name, "rPh"))
+            ++phonetic;
+        else if (is(name, "t") && phonetic == 0)
+            capturing = true;
+    }
+    void end(const char* name) {
+        if (is(name, "rPh"))
+            --phonetic;
+        else if (is(name, "t"))
+            capturing = false;
+    }
+    void text(const char* s, int len) {
+        if (capturing)
+            value.append(s, size_t(len));
+    }
+    void clear() {
+        value.clear();
+        capturing = false;
+        phonetic = 0;
+    }
+    std::string value;
+
+private:
+    bool capturing = false;
+    int phonetic = 0;
+};
+
+class SharedStringsHandler : public Handler {
+public:
+    explicit SharedStringsHandler(int maxChars) : m_maxChars(maxChars) {}
+    QVector<QString> strings;
+    void start(const char* name, const char**) override {
+        if (is(name, "si")) {
+            m_in = true;
+            m_text.clear();
+        } else if (m_in) {
+            m_text.start(name);
+        }
+    }
+    void end(const char* name) override {
+        if (is(name, "si")) {
+            m_in = false;
+            QString s = QString::fromUtf8(m_text.value.data(), qsizetype(m_text.value.size()));
+            if (s.size() > m_maxChars)
+                return fail(QStringLiteral("a shared string holds more than %1 characters").arg(m_maxChars));
+            strings.append(std::move(s));
+        } else if (m_in) {
+            m_text.end(name);
+        }
+    }
+    void text(const char* s, int len) override {
+        if (m_in) {
+            m_text.text(s, len);
+            if (m_text.value.size() > size_t(m_maxChars) * 4 + 16)
+                fail(QStringLiteral("a shared string holds more than %1 characters").arg(m_maxChars));
+        }
+    }
+
+private:
+    int m_maxChars;
+    bool m_in = false;
+    RichText m_text;
+};
+
+} // namespace
+
+struct XlsxReader::Impl {
+    QString path;
+    Limits limits;
+    zip_t* zip = nullptr;
+    QHash<QString, zip_uint64_t> entries; // part key -> index
+    QString workbookPart;
+    QList<SheetEntry> sheets;
+    QHash<QString, QString> sheetTargets; // rel id -> part
+    QString sharedStringsPart, stylesPart;
+    bool date1904 = false;
+    bool loaded = false;
+    QVector<QString> sharedStrings;
+    QVector<bool> dateStyle;
+
+    ~Impl() {
+        if (zip)
+            zip_discard(zip);
+    }
+
+    bool has(const QString& part) const { return entries.contains(partKey(part)); }
+
+    void parse(const QString& part, Handler& h) {
+        const auto it = entries.constFind(partKey(part));
+        if (it == entries.constEnd())
+            throw XlsxError(QStringLiteral("the workbook has no part %1").arg(part));
+        zip_file_t* f = zip_fopen_index(zip, *it, 0);
+        if (!f)
+            throw XlsxError(QStringLiteral("cannot read the part %1: %2").arg(part, QString::fromUtf8(zip_strerror(zip))));
+        XML_Parser p = XML_ParserCreate(nullptr);
+        h.parser = p;
+        XML_SetUserData(p, &h);
+        XML_SetElementHandler(
+            p, [](void* ud, const char* n, const char** a) { static_cast<Handler*>(ud)->start(n, a); },
+            [](void* ud, const char* n) { static_cast<Handler*>(ud)->end(n); });
+        XML_SetCharacterDataHandler(p, [](void* ud, const char* s, int len) { static_cast<Handler*>(ud)->text(s, len); });
+        // A document type declaration can define entities that expand without bound: refused.
+        XML_SetStartDoctypeDeclHandler(p, [](void* ud, const char*, const char*, const char*, int) {
+            static_cast<Handler*>(ud)->fail(QStringLiteral("the XML declares a document type (entity declarations are refused)"));
+        });
+        XML_SetEntityDeclHandler(p, [](void* ud, const char*, int, const char*, int, const char*, const char*,
+                                       const char*, const char*) {
+            static_cast<Handler*>(ud)->fail(QStringLiteral("the XML declares entities, which are refused"));
+        });
+        QString error;
+        qint64 total = 0;
+        char buf[65536];
+        for (;;) {
+            const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+            if (n < 0) {
+                error = QStringLiteral("the part %1 is damaged: %2").arg(part, QString::fromUtf8(zip_file_strerror(f)));
+                break;
+            }
+            total += n;
+            if (total > limits.maxPartBytes) {
+                error = QStringLiteral("the part %1 inflates beyond %2 bytes").arg(part).arg(limits.maxPartBytes);
+                break;
+            }
+            const XML_Status st = XML_Parse(p, buf, int(n), n == 0);
+            if (st == XML_STATUS_ERROR) {
+                if (!h.error.isEmpty())
+                    error = h.error;
+                else if (!h.stopped)
+                    error = QStringLiteral("damaged XML in part %1: %2 at line %3")
+                                .arg(part, QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(p))))
+                                .arg(XML_GetCurrentLineNumber(p));
+                break;
+            }
+            if (st == XML_STATUS_SUSPENDED || h.stopped || n == 0)
+                break;
+        }
+        if (error.isEmpty() && !h.error.isEmpty())
+            error = h.error;
+        XML_ParserFree(p);
+        zip_fclose(f);
+        if (!error.isEmpty())
+            throw XlsxError(error);
+    }
+
+    QList<Relationship> relsOf(const QString& part) {
+        const QString relsPart = dirOf(part) + QStringLiteral("_rels/") + part.mid(part.lastIndexOf(QLatin1Char('/')) + 1) +
+                                 QStringLiteral(".rels");
+        RelsHandler h;
+        if (has(relsPart))
+            parse(relsPart, h);
+        return h.rels;
+    }
+
+    void loadSharedData() {
+        if (loaded)
+            return;
+        loaded = true;
+        if (!stylesPart.isEmpty() && has(stylesPart)) {
+            StylesHandler h;
+            parse(stylesPart, h);
+            dateStyle.reserve(h.xfFormat.size());
+            for (int id : h.xfFormat)
+                dateStyle.append(XlsxReader::isDateFormat(id, h.formats.value(id)));
+        }
+        if (!sharedStringsPart.isEmpty() && has(sharedStringsPart)) {
+            SharedStringsHandler h(limits.maxCellChars);
+            parse(sharedStringsPart, h);
+            sharedStrings = std::move(h.strings);
+        }
+    }
+};
+
+namespace {
+
+class SheetHandler : public Handler {
+public:
+    SheetHandler(XlsxReader::Impl& d, const XlsxReader::RowHandler& onRow, int maxColumns)
+        : m_d(d), m_onRow(onRow), m_maxColumns(maxColumns) {}
+
+    void start(const char* name, const char** attrs) override {
+        const char* n = localName(name);
+        if (m_inInline) {
+            m_rich.start(n);
+            if (std::strcmp(n, "t") == 0)
+                m_capture = true;
+            return;
+        }
+        if (std::strcmp(n, "row") == 0) {
+            const char* r = attr(attrs, "r");
+            m_row = r ? std::atoll(r) - 1 : m_row + 1;
+            if (m_row < 0)
+                return fail(QStringLiteral("a row has an invalid number"));
+            if (m_row >= m_d.limits.maxRows)
+                return fail(QStringLiteral("the sheet has more than %1 rows").arg(m_d.limits.maxRows));
+            m_col = -1;
+            m_used = 0;
+            m_any = false;
+        } else if (std::strcmp(n, "c") == 0) {
+            const char* r = attr(attrs, "r");
+            m_col = r ? XlsxReader::columnIndex(QString::fromLatin1(r)) : m_col + 1;
+            if (m_col < 0)
+                return fail(QStringLiteral("a cell has an invalid reference"));
+            const char* t = attr(attrs, "t");
+            m_type = t ? t : "n";
+            const char* s = attr(attrs, "s");
+            m_style = s ? std::atoi(s) : 0;
+            m_value.clear();
+            m_rich.clear();
+            m_hasValue = false;
+        } else if (std::strcmp(n, "v") == 0) {
+            m_capture = m_type != "inlineStr";
+            m_hasValue = m_hasValue || m_capture;
+        } else if (std::strcmp(n, "is") == 0) {
+            m_inInline = true;
+            m_hasValue = true;
+            m_rich.clear();
+        }
+    }
+
+    void end(const char* name) override {
+        const char* n = localName(name);
+        if (m_inInline) {
+            if (std::strcmp(n, "is") == 0) {
+                m_inInline = false;
+                m_value = m_rich.value;
+            } else {
+                m_rich.end(n);
+            }
+            m_capture = false;
+            return;
+        }
+        if (std::strcmp(n, "v") == 0) {
+            m_capture = false;
+        } else if (std::strcmp(n, "c") == 0) {
+            finishCell();
+        } else if (std::strcmp(n, "row") == 0) {
+            if (m_any) {
+                m_cells.resize(m_used);
+                if (!m_onRow(m_row, m_cells))
+                    stop();
+                m_cells.clear();
+            }
+        }
+    }
+
+    void text(const char* s, int len) override {
+        if (m_inInline)
+            m_rich.text(s, len);
+        else if (m_capture)
+            m_value.append(s, size_t(len));
+    }
+
+private:
+    void finishCell() {
+        if (!m_hasValue || m_col >= m_maxColumns)
+            return;
+        if (m_value.empty() && m_type != "inlineStr")
+            return; // <v/>: an empty cell, whatever its type says
+        QString text;
+        if (m_type == "s") {
+            bool ok = false;
+            const int index = QByteArray::fromRawData(m_value.data(), qsizetype(m_value.size())).trimmed().toInt(&ok);
+            if (!ok || index < 0 || index >= m_d.sharedStrings.size())
+                return fail(QStringLiteral("a cell refers to shared string %1, which does not exist")
+                                .arg(QString::fromStdString(m_value)));
+            text = m_d.sharedStrings[index];
+        } else if (m_type == "b") {
+            text = m_value == "1" || m_value == "true" ? QStringLiteral("True") : QStringLiteral("False");
+        } else if (m_type == "d") {
+            text = QString::fromUtf8(m_value.data(), qsizetype(m_value.size())).trimmed();
+            const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+            if (date.isValid())
+                text = date.toString(QStringLiteral("dd/MM/yyyy"));
+        } else if (m_type == "n") {
+            text = XlsxReader::expandExponent(QString::fromLatin1(m_value.data(), qsizetype(m_value.size())).trimmed());
+            if (m_style >= 0 && m_style < m_d.dateStyle.size() && m_d.dateStyle[m_style]) {
+                const QString date = XlsxReader::serialToDate(text, m_d.date1904);
+                if (!date.isEmpty())
+                    text = date;
+            }
+        } else { // inlineStr, str, e
+            text = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
+        }
+        if (text.size() > m_d.limits.maxCellChars)
+            return fail(QStringLiteral("a cell holds more than %1 characters").arg(m_d.limits.maxCellChars));
+        if (text.isEmpty())
+            return;
+        if (m_col >= m_cells.size())
+            m_cells.resize(m_col + 1);
+        m_cells[m_col] = std::move(text);
+        m_used = std::max(m_used, m_col + 1);
+        m_any = true;
+    }
+
+    XlsxReader::Impl& m_d;
+    const XlsxReader::RowHandler& m_onRow;
+    int m_maxColumns;
+    qint64 m_row = -1;
+    int m_col = -1;
+    int m_used = 0;
+    bool m_any = false;
+    std::string m_type;
+    int m_style = 0;
+    std::string m_value;
+    bool m_capture = false;
+    bool m_hasValue = false;
+    bool m_inInline = false;
+    RichText m_rich;
+    QVector<QString> m_cells;
+};
+
+} // namespace
+
+XlsxReader::XlsxReader(const QString& path, Limits limits) : d(std::make_unique<Impl>()) {
+    d->path = path;
+    d->limits = limits;
+}
+
+XlsxReader::~XlsxReader() = default;
+
+void XlsxReader::open() {
+    QFile file(d->path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw XlsxError(QStringLiteral("cannot open the file: %1").arg(file.errorString()));
+    const QByteArray head = file.read(8);
+    file.close();
+    if (head.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
+        throw XlsxError(QStringLiteral("the workbook is encrypted (protected by a password) or in the old .xls "
+                                       "format: it is a compound file, not an .xlsx package"));
+    if (!head.startsWith("PK"))
+        throw XlsxError(QStringLiteral("the file is not an .xlsx workbook (not a ZIP package)"));
+    int err = 0;
+    d->zip = zip_open(QFile::encodeName(d->path).constData(), ZIP_RDONLY, &err);
+    if (!d->zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        const QString reason = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        throw XlsxError(QStringLiteral("the file is not a readable .xlsx workbook: %1").arg(reason));
+    }
+    const zip_int64_t count = zip_get_num_entries(d->zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(d->zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!name)
+            continue;
+        const QString key = partKey(QString::fromUtf8(name));
+        if (d->entries.contains(key))
+            throw XlsxError(QStringLiteral("the package holds two entries named %1").arg(key));
+        d->entries.insert(key, zip_uint64_t(i));
+    }
+
+    // _rels/.rels names the workbook part.
+    d->workbookPart = QStringLiteral("xl/workbook.xml");
+    if (d->has(QStringLiteral("_rels/.rels"))) {
+        RelsHandler h;
+        d->parse(QStringLiteral("_rels/.rels"), h);
+        for (const Relationship& r : h.rels)
+            if (lastSegment(r.type) == QLatin1String("officeDocument"))
+                d->workbookPart = resolve(QString(), r.target);
+    }
+    if (!d->has(d->workbookPart))
+        throw XlsxError(QStringLiteral("the file is not an .xlsx workbook (it has no workbook part)"));
+    WorkbookHandler wb;
+    d->parse(d->workbookPart, wb);
+    d->sheets = wb.sheets;
+    d->date1904 = wb.date1904;
+    const QString base = dirOf(d->workbookPart);
+    for (const Relationship& r : d->relsOf(d->workbookPart)) {
+        const QString kind = lastSegment(r.type);
+        const QString target = resolve(base, r.target);
+        if (kind == QLatin1String("worksheet"))
+            d->sheetTargets.insert(r.id, target);
+        else if (kind == QLatin1String("sharedStrings"))
+            d->sharedStringsPart = target;
+        else if (kind == QLatin1String("styles"))
+            d->stylesPart = target;
+    }
+    if (d->sharedStringsPart.isEmpty() && d->has(base + QStringLiteral("sharedStrings.xml")))
+        d->sharedStringsPart = base + QStringLiteral("sharedStrings.xml");
+    if (d->stylesPart.isEmpty() && d->has(base + QStringLiteral("styles.xml")))
+        d->stylesPart = base + QStringLiteral("styles.xml");
+}
+
+QStringList XlsxReader::sheetNames() const {
+    QStringList names;
+    for (const SheetEntry& s : d->sheets)
+        names.append(s.name);
+    return names;
+}
+
+bool XlsxReader::date1904() const { return d->date1904; }
+
+void XlsxReader::readSheet(const QString& name, const RowHandler& onRow, int maxColumns) {
+    int index = -1;
+    for (int i = 0; i < d->sheets.size() && index < 0; ++i)
+        if (d->sheets[i].name == name)
+            index = i;
+    if (index < 0)
+        throw XlsxError(QStringLiteral("the workbook has no sheet \"%1\"").arg(name));
+    QString part = d->sheetTargets.value(d->sheets[index].relId);
+    if (part.isEmpty())
+        part = dirOf(d->workbookPart) + QStringLiteral("worksheets/sheet%1.xml").arg(index + 1);
+    d->loadSharedData();
+    SheetHandler h(*d, onRow, maxColumns);
+    d->parse(part, h);
+}
+
+QString XlsxReader::expandExponent(const QString& number) {
+    const int e = int(number.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive));
+    if (e < 0)
+        return number;
+    static const QRegularExpression form(QStringLiteral(R"(^([+-]?)(\d*)(?:\.(\d*))?[eE]([+-]?\d+)$)"));
+    const auto m = form.match(number);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return number;
+    const QString sign = m.captured(1) == QLatin1String("-") ? QStringLiteral("-") : QString();
+    const QString intPart = m.captured(2);
+    const QString digits = intPart + m.captured(3);
+    bool ok = false;
+    const int exponent = m.captured(4).toInt(&ok);
+    if (!ok || exponent > 400 || exponent < -400)
+        return number;
+    const int point = int(intPart.size()) + exponent;
+    QString whole, fraction;
+    if (point <= 0) {
+        whole = QStringLiteral("0");
+        fraction = QString(-point, QLatin1Char('0')) + digits;
+    } else if (point >= digits.size()) {
+        whole = digits + QString(point - digits.size(), QLatin1Char('0'));
+    } else {
+        whole = digits.left(point);
+        fraction = digits.mid(point);
+    }
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    QString out = whole;
+    if (!fraction.isEmpty())
+        out += QLatin1Char('.') + fraction;
+    if (out == QLatin1String("0"))
+        return out;
+    return sign + out;
+}
+
+QString XlsxReader::serialToDate(const QString& serial, bool date1904) {
+    static const QRegularExpression number(QStringLiteral(R"(^\d+(?:\.\d*)?$)"));
+    if (!number.match(serial).hasMatch())
+        return {};
+    bool ok = false;
+    const qint64 days = serial.section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
+    if (!ok || days > 2958465)
+        return {};
+    if (date1904)
+        return QDate(1904, 1, 1).addDays(days).toString(QStringLiteral("dd/MM/yyyy"));
+    if (days == 60) // the 29 February 1900 that the 1900 date system counts
+        return QStringLiteral("29/02/1900");
+    const QDate date = days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+bool XlsxReader::isDateFormat(int id, const QString& code) {
+    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+        return true;
+    if (code.isEmpty())
+        return false;
+    QString plain;
+    bool quoted = false;
+    int bracket = 0;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (quoted) {
+            quoted = c != QLatin1Char('"');
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            ++bracket;
+        } else if (c == QLatin1Char(']')) {
+            bracket = std::max(0, bracket - 1);
+        } else if (bracket == 0) {
+            plain += c.toLower();
+        }
+    }
+    if (plain.contains(QLatin1Char('d')) || plain.contains(QLatin1Char('y')))
+        return true;
+    return plain.contains(QLatin1Char('m')) && !plain.contains(QLatin1Char('h')) && !plain.contains(QLatin1Char('s'));
+}
+
+int XlsxReader::columnIndex(QStringView ref) {
+    int col = 0;
+    int letters = 0;
+    for (const QChar c : ref) {
+        const char16_t u = c.unicode();
+        if (u >= 'A' && u <= 'Z')
+            col = col * 26 + (u - 'A' + 1);
+        else if (u >= 'a' && u <= 'z')
+            col = col * 26 + (u - 'a' + 1);
+        else
+            break;
+        if (++letters > 3)
+            return -1;
+    }
+    return letters == 0 ? -1 : col - 1;
+}
+
+} // namespace zarvik
