@@ -574,12 +574,6 @@ int DataSet::locateRow(const DataSetRow* row) const {
     return -1;
 }
 
-void DataSet::setCurrent(int index, bool notifyScroll) {
-    const bool moved = index != m_cur;
-    m_cur = index;
-    if (moved && notifyScroll)
-        notify(Event::Scrolled);
-}
 
 bool DataSet::isEmpty() const {
     checkActive();
@@ -616,44 +610,44 @@ QVariant DataSet::valueAt(int viewRow, int field) const {
     return m_view[viewRow]->values[field];
 }
 
+void DataSet::moved(int index, bool bof, bool eof) {
+    const bool changed = index != m_cur || bof != m_bof || eof != m_eof;
+    m_cur = index;
+    m_bof = bof;
+    m_eof = eof;
+    // A failed move still tells the links, so a navigator sees the end it ran into.
+    if (changed)
+        notify(Event::Scrolled);
+}
+
 void DataSet::first() {
     checkActive();
     checkBrowseMode();
-    setCurrent(m_view.empty() ? -1 : 0);
-    m_bof = true;
-    m_eof = m_view.empty();
+    moved(m_view.empty() ? -1 : 0, true, m_view.empty());
 }
 
 void DataSet::last() {
     checkActive();
     checkBrowseMode();
-    setCurrent(int(m_view.size()) - 1);
-    m_eof = true;
-    m_bof = m_view.empty();
+    moved(int(m_view.size()) - 1, m_view.empty(), true);
 }
 
 void DataSet::next() {
     checkActive();
     checkBrowseMode();
-    if (m_cur + 1 < int(m_view.size())) {
-        setCurrent(m_cur + 1);
-        m_bof = false;
-        m_eof = false;
-    } else {
-        m_eof = true;
-    }
+    if (m_cur + 1 < int(m_view.size()))
+        moved(m_cur + 1, false, false);
+    else
+        moved(m_cur, m_bof, true);
 }
 
 void DataSet::prior() {
     checkActive();
     checkBrowseMode();
-    if (m_cur > 0) {
-        setCurrent(m_cur - 1);
-        m_bof = false;
-        m_eof = false;
-    } else {
-        m_bof = true;
-    }
+    if (m_cur > 0)
+        moved(m_cur - 1, false, false);
+    else
+        moved(m_cur, true, m_eof);
 }
 
 void DataSet::moveBy(int distance) {
@@ -662,9 +656,7 @@ void DataSet::moveBy(int distance) {
     if (m_view.empty())
         return;
     const int target = m_cur + distance;
-    m_bof = target < 0;
-    m_eof = target >= int(m_view.size());
-    setCurrent(std::clamp(target, 0, int(m_view.size()) - 1));
+    moved(std::clamp(target, 0, int(m_view.size()) - 1), target < 0, target >= int(m_view.size()));
 }
 
 void DataSet::setRecNo(int recNo) {
@@ -672,8 +664,7 @@ void DataSet::setRecNo(int recNo) {
     checkBrowseMode();
     if (m_view.empty())
         return;
-    setCurrent(std::clamp(recNo, 1, int(m_view.size())) - 1);
-    m_bof = m_eof = false;
+    moved(std::clamp(recNo, 1, int(m_view.size())) - 1, false, false);
 }
 
 bool DataSet::locate(const QString& fieldNames, const QVariantList& values) {
@@ -693,8 +684,7 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values) {
                   (!v.isNull() && !w.isNull() && v.toString() == w.toString());
         }
         if (all) {
-            setCurrent(i);
-            m_bof = m_eof = false;
+            moved(i, false, false);
             return true;
         }
     }

@@ -179,7 +179,7 @@ private:
     void compileFilter();
     void notify(Event e, Field* field = nullptr);
     void setState(State s);
-    void setCurrent(int index, bool notifyScroll = true);
+    void moved(int index, bool bof, bool eof);
     DataSetRow* currentRow() const;
     void writeInsert(DataSetRow* row);
     void writeUpdate(DataSetRow* row, const QVector<QVariant>& original);

@@ -1,0 +1,95 @@
+// Reads a 50,000-row, 15-column workbook to text and imports it into the digitization table.
+// Usage: bench_digitization [ROWS] [--keep FILE]   (--keep writes the workbook to FILE too)
+#include "data/Password.h"
+#include "data/Tdm.h"
+#include "digitization/DigitizationImport.h"
+#include "digitization/XlsxReader.h"
+#include "shell/Dialogs.h"
+#include "tools/DatabaseFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+#include <xlsxwriter.h>
+
+using namespace zarvik;
+
+static long peakRssKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rows = args.size() > 1 && !args[1].startsWith("--") ? args[1].toInt() : 50000;
+    QTemporaryDir dir;
+    const QString path = args.contains("--keep") ? args[args.indexOf("--keep") + 1] : dir.filePath("eleve.xlsx");
+
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* wb = workbook_new_opt(path.toUtf8().constData(), &options);
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "Eleve");
+        const char* head[] = {"ideleve", "nom", "prenom", "gender", "dateN", "jugment", "type_numact", "annee",
+                              "numact", "lieuN", "niveau", "class", "Filiere", "numk", "annee_isncp"};
+        for (int c = 0; c < 15; ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), head[c], nullptr);
+        for (int r = 1; r <= rows; ++r) {
+            worksheet_write_number(ws, lxw_row_t(r), 0, 1000000000000000.0 + r * 7, nullptr);
+            worksheet_write_string(ws, lxw_row_t(r), 1, "بن محمد", nullptr);
+            worksheet_write_string(ws, lxw_row_t(r), 2, "يوسف", nullptr);
+            worksheet_write_string(ws, lxw_row_t(r), 3, r % 2 ? "ذكر" : "أنثى", nullptr);
+            worksheet_write_number(ws, lxw_row_t(r), 4, 40000 + r % 2000, nullptr);
+            worksheet_write_string(ws, lxw_row_t(r), 5, "لا", nullptr);
+            worksheet_write_string(ws, lxw_row_t(r), 6, "عادي", nullptr);
+            worksheet_write_number(ws, lxw_row_t(r), 7, 2015, nullptr);
+            worksheet_write_number(ws, lxw_row_t(r), 8, r % 900 + 1, nullptr);
+            worksheet_write_string(ws, lxw_row_t(r), 9, "الجزائر الوسطى", nullptr);
+            worksheet_write_string(ws, lxw_row_t(r), 10, "السنة الثالثة ابتدائي", nullptr);
+            worksheet_write_number(ws, lxw_row_t(r), 11, r % 4 + 1, nullptr);
+            worksheet_write_string(ws, lxw_row_t(r), 12, "ابتدائي", nullptr);
+            worksheet_write_number(ws, lxw_row_t(r), 13, r % 50, nullptr);
+            worksheet_write_string(ws, lxw_row_t(r), 14, "2024/2025", nullptr);
+        }
+        workbook_close(wb);
+    }
+    std::printf("workbook: %d rows x 15 columns, %lld bytes (%s)\n", rows, QFile(path).size(), qPrintable(path));
+
+    const long rssBefore = peakRssKiB();
+    QElapsedTimer t;
+    t.start();
+    qint64 cells = 0, chars = 0;
+    {
+        XlsxReader reader(path);
+        reader.open();
+        reader.readSheet("Eleve", [&](qint64, const QVector<QString>& row) {
+            for (const QString& c : row) {
+                cells += !c.isEmpty();
+                chars += c.size();
+            }
+            return true;
+        });
+    }
+    const double readMs = t.nsecsElapsed() / 1e6;
+    const long rssRead = peakRssKiB();
+    std::printf("read to text: %.0f ms, %lld cells, %lld characters; peak RSS %.1f MiB (+%.1f MiB over start)\n",
+                readMs, cells, chars, rssRead / 1024.0, (rssRead - rssBefore) / 1024.0);
+
+    createDatabaseFile(dir.filePath("DB5000.db"), password::configured());
+    ScriptedDialogs dialogs;
+    setDialogs(&dialogs);
+    Tdm module(dir.path());
+    t.restart();
+    DigitizationImport import(module);
+    const auto result = import.run(path);
+    const double importMs = t.nsecsElapsed() / 1e6;
+    std::printf("import (read, pass, apply, commit): %.0f ms, %d rows, %d refused, %lld boxes; peak RSS %.1f MiB\n",
+                importMs, result.rowCount, result.refused, qint64(dialogs.shown.size()), peakRssKiB() / 1024.0);
+    setDialogs(nullptr);
+    return 0;
+}

@@ -1,0 +1,220 @@
+#include "controls/DBComboBox.h"
+
+#include "data/DataSet.h"
+#include "data/DatabaseError.h"
+#include "shell/Dialogs.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace zarvik {
+
+DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (startEdit())
+            m_modified = true;
+    });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (!m_loading)
+            m_modified = true;
+    });
+}
+
+void DBComboBox::bind(DataSource* source, const QString& fieldName) {
+    m_fieldName = fieldName;
+    setDataSource(source);
+    reset();
+}
+
+Field* DBComboBox::field() const {
+    DataSet* ds = dataSet();
+    return ds ? ds->findField(m_fieldName) : nullptr;
+}
+
+void DBComboBox::reset() {
+    Field* f = field();
+    const bool live = f && active();
+    lineEdit()->setReadOnly(!live);
+    m_loading = true;
+    QString value;
+    if (live) {
+        try {
+            value = f->asString();
+        } catch (const DatabaseError&) {
+        }
+    }
+    setCurrentIndex(-1);
+    setEditText(value);
+    m_loading = false;
+    m_modified = false;
+}
+
+void DBComboBox::recordChanged(Field* f) {
+    if (!f || f == field())
+        reset();
+}
+
+bool DBComboBox::startEdit() {
+    DataSet* ds = dataSet();
+    if (!ds || !ds->active() || !field())
+        return false;
+    if (ds->editing())
+        return true;
+    try {
+        ds->edit();
+    } catch (const DatabaseError& e) {
+        reportError(e.message());
+        return false;
+    }
+    return ds->editing();
+}
+
+void DBComboBox::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && m_modified) {
+        reset();
+        lineEdit()->selectAll();
+        return;
+    }
+    const QString t = e->text();
+    if ((!t.isEmpty() && t[0].isPrint()) || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
+        if (!startEdit()) {
+            e->accept();
+            return;
+        }
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+void DBComboBox::writeText() {
+    if (!m_modified)
+        return;
+    DataSet* ds = dataSet();
+    Field* f = field();
+    if (!ds || !f || !ds->active())
+        return;
+    if (!ds->editing())
+        ds->edit();
+    f->setAsString(currentText());
+    m_modified = false;
+}
+
+void DBComboBox::focusOutEvent(QFocusEvent* e) {
+    QComboBox::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    try {
+        writeText();
+    } catch (const DatabaseError& err) {
+        reportError(err.message());
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    }
+}
+
+// ---------------------------------------------------------------- look-up list
+
+class DBLookupComboBox::ListLink : public DataLink {
+public:
+    explicit ListLink(DBLookupComboBox* box) : m_box(box) {}
+    void activeChanged() override { m_box->reloadList(); }
+    void dataSetChanged() override { m_box->reloadList(); }
+    void recordChanged(Field*) override {}
+    void editingChanged() override { m_box->reloadList(); }
+
+private:
+    DBLookupComboBox* m_box;
+};
+
+class DBLookupComboBox::ValueLink : public DataLink {
+public:
+    explicit ValueLink(DBLookupComboBox* box) : m_box(box) {}
+    void activeChanged() override { m_box->showValue(); }
+    void dataSetChanged() override { m_box->showValue(); }
+    void dataSetScrolled() override { m_box->showValue(); }
+    void recordChanged(Field*) override { m_box->showValue(); }
+
+private:
+    DBLookupComboBox* m_box;
+};
+
+DBLookupComboBox::DBLookupComboBox(QWidget* parent)
+    : QComboBox(parent), m_list(new ListLink(this)), m_value(new ValueLink(this)) {
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (m_value->dataSource()) {
+            DataSet* ds = m_value->dataSet();
+            try {
+                if (ds && ds->active()) {
+                    if (!ds->editing())
+                        ds->edit();
+                    ds->fieldByName(m_dataField)->setValue(keyValue());
+                }
+            } catch (const DatabaseError& e) {
+                reportError(e.message());
+            }
+        }
+        emit picked();
+    });
+}
+
+DBLookupComboBox::~DBLookupComboBox() {
+    delete m_list;
+    delete m_value;
+}
+
+void DBLookupComboBox::setListSource(DataSource* source, const QString& keyField, const QString& listField) {
+    m_keyField = keyField;
+    m_listField = listField;
+    m_list->setDataSource(source);
+    reloadList();
+}
+
+void DBLookupComboBox::bind(DataSource* source, const QString& dataField) {
+    m_dataField = dataField;
+    m_value->setDataSource(source);
+    showValue();
+}
+
+void DBLookupComboBox::reloadList() {
+    const QString shown = currentText();
+    const bool hadChoice = currentIndex() >= 0;
+    blockSignals(true);
+    clear();
+    DataSet* ds = m_list->dataSet();
+    if (ds && ds->active()) {
+        Field* key = ds->findField(m_keyField);
+        Field* list = ds->findField(m_listField);
+        if (key && list) {
+            // Only rows already stored: the row being inserted is not listed.
+            for (int i = 0; i < ds->viewCount(); ++i) {
+                if (ds->isInsertRow(i))
+                    continue;
+                addItem(ds->valueAt(i, list->index()).toString(), ds->valueAt(i, key->index()));
+            }
+        }
+    }
+    setCurrentIndex(hadChoice ? findText(shown) : -1);
+    blockSignals(false);
+    if (m_value->dataSource())
+        showValue();
+}
+
+void DBLookupComboBox::showValue() {
+    DataSet* ds = m_value->dataSet();
+    if (!ds || !ds->active() || m_dataField.isEmpty()) {
+        setCurrentIndex(-1);
+        return;
+    }
+    const QVariant v = ds->fieldByName(m_dataField)->value();
+    blockSignals(true);
+    setCurrentIndex(v.isNull() ? -1 : findData(v));
+    blockSignals(false);
+}
+
+QVariant DBLookupComboBox::keyValue() const { return currentIndex() >= 0 ? currentData() : QVariant(); }
+
+void DBLookupComboBox::clearChoice() { setCurrentIndex(-1); }
+
+} // namespace zarvik

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/DataSource.h"
+
+#include <QComboBox>
+
+namespace zarvik {
+
+class Field;
+
+// A combo box bound to a text field: pick from its list or type any text. Typing or picking
+// starts an edit; leaving the box writes the text into the row.
+class DBComboBox : public QComboBox, public DataLink {
+    Q_OBJECT
+public:
+    explicit DBComboBox(QWidget* parent = nullptr);
+    void bind(DataSource* source, const QString& fieldName);
+    Field* field() const;
+    bool isModified() const { return m_modified; }
+    void writeText();
+    void reset();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void activeChanged() override { reset(); }
+    void dataSetChanged() override { reset(); }
+    void dataSetScrolled() override { reset(); }
+    void recordChanged(Field* f) override;
+    void updateData() override { writeText(); }
+
+private:
+    bool startEdit();
+    QString m_fieldName;
+    bool m_modified = false;
+    bool m_loading = false;
+};
+
+// A drop-down list of one data set's values (the list source): shows listField, keyed by
+// keyField. Optionally bound to a field of another data source, which receives the key.
+class DBLookupComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBLookupComboBox(QWidget* parent = nullptr);
+    ~DBLookupComboBox() override;
+    void setListSource(DataSource* source, const QString& keyField, const QString& listField);
+    void bind(DataSource* source, const QString& dataField);
+    QString text() const { return currentText(); } // the shown text
+    QVariant keyValue() const;
+    void clearChoice();
+    void reloadList();
+
+signals:
+    void picked(); // the user chose an entry
+
+private:
+    class ListLink;
+    class ValueLink;
+    ListLink* m_list;
+    ValueLink* m_value;
+    QString m_keyField, m_listField, m_dataField;
+    void showValue();
+    friend class ListLink;
+    friend class ValueLink;
+};
+
+} // namespace zarvik

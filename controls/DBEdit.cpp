@@ -1,0 +1,241 @@
+#include "controls/DBEdit.h"
+
+#include "controls/Beep.h"
+#include "data/DataSet.h"
+#include "data/DatabaseError.h"
+#include "shell/Dialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace zarvik {
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textEdited, this, [this] { markModified(); });
+    setReadOnly(true);
+}
+
+void DBEdit::bind(DataSource* source, const QString& fieldName) {
+    m_fieldName = fieldName;
+    setDataSource(source);
+    reset();
+}
+
+Field* DBEdit::field() const {
+    DataSet* ds = dataSet();
+    return ds ? ds->findField(m_fieldName) : nullptr;
+}
+
+void DBEdit::setShown(const QString& text) {
+    m_loading = true;
+    setText(text);
+    m_loading = false;
+}
+
+void DBEdit::reset() {
+    Field* f = field();
+    const bool live = f && active();
+    m_mask = MaskEngine(f ? f->editMask : QString());
+    if (f)
+        setMaxLength(m_mask.isEmpty() ? (f->dataType() == FieldType::Text ? f->size() : 32767) : m_mask.length());
+    setReadOnly(!live);
+    QString value;
+    if (live) {
+        try {
+            value = f->asString();
+        } catch (const DatabaseError&) {
+        }
+    }
+    setShown(m_mask.isEmpty() ? value : (live ? m_mask.display(value) : QString()));
+    m_modified = false;
+}
+
+void DBEdit::recordChanged(Field* f) {
+    if (!f || f == field())
+        reset();
+}
+
+void DBEdit::markModified() {
+    if (!m_loading)
+        m_modified = true;
+}
+
+bool DBEdit::startEdit() {
+    DataSet* ds = dataSet();
+    if (!ds || !ds->active() || !field())
+        return false;
+    if (ds->editing())
+        return true;
+    try {
+        ds->edit();
+    } catch (const DatabaseError& e) {
+        reportError(e.message());
+        return false;
+    }
+    return ds->editing();
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        if (m_modified) {
+            reset();
+            selectAll();
+            e->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const QString t = e->text();
+    const bool printable = !t.isEmpty() && t[0].isPrint();
+    const bool editing = printable || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete ||
+                         e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut);
+    if (!editing) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    Field* f = field();
+    if (printable && f && m_mask.isEmpty() && f->dataType() == FieldType::Integer) {
+        for (QChar c : t) {
+            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-'))) {
+                beep();
+                e->accept();
+                return;
+            }
+        }
+    }
+    if (!startEdit()) {
+        e->accept();
+        return;
+    }
+    if (!m_mask.isEmpty()) {
+        maskedKey(e);
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void DBEdit::inputMethodEvent(QInputMethodEvent* e) {
+    if (!e->commitString().isEmpty() && !startEdit())
+        return;
+    QLineEdit::inputMethodEvent(e);
+}
+
+void DBEdit::maskedKey(QKeyEvent* e) {
+    e->accept();
+    QString shown = text();
+    if (shown.size() != m_mask.length())
+        shown = m_mask.display(QString());
+    int pos = cursorPosition();
+    if (hasSelectedText() && (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || !e->text().isEmpty())) {
+        const int start = selectionStart();
+        for (int i = start; i < start + selectedText().size(); ++i)
+            if (m_mask.isEditable(i))
+                shown[i] = m_mask.blank();
+        pos = start;
+        if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
+            setText(shown);
+            setCursorPosition(pos);
+            markModified();
+            return;
+        }
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        pasteMasked(QApplication::clipboard()->text());
+        return;
+    }
+    if (e->matches(QKeySequence::Cut))
+        return;
+    if (e->key() == Qt::Key_Backspace) {
+        const int p = m_mask.previousEditable(pos);
+        if (p >= 0) {
+            shown[p] = m_mask.blank();
+            setText(shown);
+            setCursorPosition(p);
+            markModified();
+        }
+        return;
+    }
+    if (e->key() == Qt::Key_Delete) {
+        const int p = m_mask.nextEditable(pos);
+        if (p >= 0) {
+            shown[p] = m_mask.blank();
+            setText(shown);
+            setCursorPosition(p);
+            markModified();
+        }
+        return;
+    }
+    for (QChar c : e->text()) {
+        const int p = m_mask.nextEditable(pos);
+        if (p < 0 || !m_mask.accepts(p, c)) {
+            beep();
+            return;
+        }
+        shown[p] = c;
+        pos = p + 1;
+    }
+    setText(shown);
+    const int next = m_mask.nextEditable(pos);
+    setCursorPosition(next < 0 ? pos : next);
+    markModified();
+}
+
+void DBEdit::pasteMasked(const QString& text) {
+    QString shown = this->text();
+    int pos = cursorPosition();
+    for (QChar c : text) {
+        const int p = m_mask.nextEditable(pos);
+        if (p < 0)
+            break;
+        if (!m_mask.accepts(p, c))
+            continue;
+        shown[p] = c;
+        pos = p + 1;
+    }
+    setText(shown);
+    setCursorPosition(pos);
+    markModified();
+}
+
+void DBEdit::writeText() {
+    if (!m_modified)
+        return;
+    Field* f = field();
+    DataSet* ds = dataSet();
+    if (!f || !ds || !ds->active())
+        return;
+    QString value = text();
+    if (!m_mask.isEmpty()) {
+        if (!m_mask.isBlank(value) && !m_mask.isComplete(value))
+            throw DatabaseError(QStringLiteral("Invalid input value. Use escape key to abandon changes"));
+        value = m_mask.value(value);
+    }
+    if (!ds->editing())
+        ds->edit();
+    f->setAsString(value); // throws for text the field refuses
+    m_modified = false;
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    if (m_refusing || e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    try {
+        writeText();
+        emit exited();
+    } catch (const DatabaseError& err) {
+        // Refused: the box keeps the focus and stays marked modified.
+        m_refusing = true;
+        reportError(err.message());
+        QTimer::singleShot(0, this, [this] {
+            setFocus(Qt::OtherFocusReason);
+            selectAll();
+            m_refusing = false;
+        });
+    }
+}
+
+} // namespace zarvik
