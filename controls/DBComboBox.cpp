@@ -88,6 +88,12 @@ void DBComboBox::keyPressEvent(QKeyEvent* e) {
     QComboBox::keyPressEvent(e);
 }
 
+void DBComboBox::changeEvent(QEvent* e) {
+    QComboBox::changeEvent(e);
+    if (e->type() == QEvent::FontChange && lineEdit())
+        lineEdit()->setFont(font());
+}
+
 void DBComboBox::writeText() {
     if (!m_modified)
         return;

@@ -23,6 +23,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void activeChanged() override { reset(); }
     void dataSetChanged() override { reset(); }
     void dataSetScrolled() override { reset(); }

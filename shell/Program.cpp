@@ -1,33 +1,34 @@
 #include "shell/Program.h"
 
-#include "data/Tdm.h"
+#include "shell/Fonts.h"
+#include "shell/Forms.h"
 #include "shell/MessageDialogs.h"
+#include "shell/Style.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 namespace zarvik {
 
 int runProgram(QApplication& app) {
-    app.setLayoutDirection(Qt::RightToLeft);
+    app.setApplicationName(applicationTitle());
+    app.setQuitOnLastWindowClosed(false); // only the exit commands end the program
+    static MessageDialogs messageDialogs;
+    setDialogs(&messageDialogs);
+    installBusyCursor();
     auto* translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(translator);
-    static MessageDialogs messageDialogs;
-    setDialogs(&messageDialogs);
-    installBusyCursor();
+    registerFonts();
+    app.setFont(windowsFont(QStringLiteral("Tahoma"), 8));
+    applyVisualStyle(app);
 
-    dm = new Tdm(QString(), &app);
-
-    QLabel home(QStringLiteral("برنامج تسيير منحة 5000 دج"));
-    home.setWindowTitle(applicationTitle());
-    home.setAlignment(Qt::AlignCenter);
-    home.resize(400, 200);
-    home.show();
-    return app.exec();
+    createForms();
+    const int code = app.exec();
+    destroyForms();
+    return code;
 }
 
 } // namespace zarvik

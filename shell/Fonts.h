@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace zarvik {
+
+// The Windows font names the windows and documents use, each given one Linux family of its
+// own with a definite Arabic companion:
+//   Times New Roman    -> Liberation Serif + KacstBook
+//   Traditional Arabic -> KacstNaskh + Liberation Serif
+//   Simplified Arabic  -> Noto Sans Arabic + Liberation Sans
+//   Arial              -> Liberation Sans + DejaVu Sans
+//   Tahoma             -> Tahoma (Wine's, with Arabic) + DejaVu Sans
+QStringList fontFamilies(const QString& windowsName);
+QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold = false);
+// Registers the fonts that fontconfig does not list (Wine's Tahoma); call once at start.
+void registerFonts();
+
+} // namespace zarvik
