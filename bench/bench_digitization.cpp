@@ -28,15 +28,17 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     const int rows = args.size() > 1 && !args[1].startsWith("--") ? args[1].toInt() : 50000;
     QTemporaryDir dir;
-    const QString path = args.contains("--keep") ? args[args.indexOf("--keep") + 1] : dir.filePath("eleve.xlsx");
+    const QString path =
+        args.contains("--keep") ? args[args.indexOf("--keep") + 1] : dir.filePath("eleve.xlsx");
 
     {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         lxw_workbook* wb = workbook_new_opt(path.toUtf8().constData(), &options);
         lxw_worksheet* ws = workbook_add_worksheet(wb, "Eleve");
-        const char* head[] = {"ideleve", "nom", "prenom", "gender", "dateN", "jugment", "type_numact", "annee",
-                              "numact", "lieuN", "niveau", "class", "Filiere", "numk", "annee_isncp"};
+        const char* head[] = {"ideleve", "nom",         "prenom",  "gender", "dateN",
+                              "jugment", "type_numact", "annee",   "numact", "lieuN",
+                              "niveau",  "class",       "Filiere", "numk",   "annee_isncp"};
         for (int c = 0; c < 15; ++c)
             worksheet_write_string(ws, 0, lxw_col_t(c), head[c], nullptr);
         for (int r = 1; r <= rows; ++r) {
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
         }
         workbook_close(wb);
     }
-    std::printf("workbook: %d rows x 15 columns, %lld bytes (%s)\n", rows, QFile(path).size(), qPrintable(path));
+    std::printf("workbook: %d rows x 15 columns, %lld bytes (%s)\n", rows, QFile(path).size(),
+                qPrintable(path));
 
     const long rssBefore = peakRssKiB();
     QElapsedTimer t;
@@ -77,7 +80,8 @@ int main(int argc, char** argv) {
     }
     const double readMs = t.nsecsElapsed() / 1e6;
     const long rssRead = peakRssKiB();
-    std::printf("read to text: %.0f ms, %lld cells, %lld characters; peak RSS %.1f MiB (+%.1f MiB over start)\n",
+    std::printf("read to text: %.0f ms, %lld cells, %lld characters; peak RSS %.1f MiB (+%.1f MiB "
+                "over start)\n",
                 readMs, cells, chars, rssRead / 1024.0, (rssRead - rssBefore) / 1024.0);
 
     createDatabaseFile(dir.filePath("DB5000.db"), password::configured());
@@ -88,8 +92,10 @@ int main(int argc, char** argv) {
     DigitizationImport import(module);
     const auto result = import.run(path);
     const double importMs = t.nsecsElapsed() / 1e6;
-    std::printf("import (read, pass, apply, commit): %.0f ms, %d rows, %d refused, %lld boxes; peak RSS %.1f MiB\n",
-                importMs, result.rowCount, result.refused, qint64(dialogs.shown.size()), peakRssKiB() / 1024.0);
+    std::printf("import (read, pass, apply, commit): %.0f ms, %d rows, %d refused, %lld boxes; "
+                "peak RSS %.1f MiB\n",
+                importMs, result.rowCount, result.refused, qint64(dialogs.shown.size()),
+                peakRssKiB() / 1024.0);
     setDialogs(nullptr);
     return 0;
 }

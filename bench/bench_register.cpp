@@ -16,7 +16,9 @@
 
 using namespace zarvik;
 
-static double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+static double ms(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -25,25 +27,40 @@ int main(int argc, char** argv) {
     const QString path = dir.path() + "/DB5000.db";
     createDatabaseFile(path, password::configured());
 
-    const QStringList names{"محمد", "أحمد", "بن علي", "بوزيد", "خليفة", "مراد", "فاطمة", "زهرة", "يوسف", "سعيد",
-                            "Benali", "Mansouri", "Haddad", "Kaci", "Amrani"};
+    const QStringList names{"محمد", "أحمد", "بن علي", "بوزيد",    "خليفة",  "مراد", "فاطمة", "زهرة",
+                            "يوسف", "سعيد", "Benali", "Mansouri", "Haddad", "Kaci", "Amrani"};
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO Benefis (Num_EXNais,Categ,Nom_B,Prenom_B,NomPer_B,DateN_B,Num_Dosier,LieuN_B,"
-                       "Class_B,Libelle,Num_ccp,numclass_B,numidscol,Nommer_B,Nomwassi,Prenomwassi,Numidwassi,cleccp) "
-                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO Benefis (Num_EXNais,Categ,Nom_B,Prenom_B,NomPer_B,DateN_B,Num_Dosier,LieuN_B,"
+        "Class_B,Libelle,Num_ccp,numclass_B,numidscol,Nommer_B,Nomwassi,Prenomwassi,Numidwassi,"
+        "cleccp) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        -1, &st, nullptr);
     auto* rng = QRandomGenerator::global();
     auto pick = [&] { return names[rng->bounded(int(names.size()))].toUtf8(); };
     for (int i = 0; i < rows; ++i) {
-        QList<QByteArray> v{QByteArray::number(10000 + i), "يتيم", pick(), pick(), pick() + " " + pick(), "01/02/2015",
-                            QByteArray::number(rng->bounded(1, 99999)), "الجزائر", "ثالثة", "مدرسة النور",
-                            QByteArray::number(rng->bounded(1000000, 9999999)), "2",
-                            QByteArray::number(100000000000LL + i), pick(), pick(), pick(),
-                            QByteArray::number(1000000000000LL + i), "12"};
+        QList<QByteArray> v{QByteArray::number(10000 + i),
+                            "يتيم",
+                            pick(),
+                            pick(),
+                            pick() + " " + pick(),
+                            "01/02/2015",
+                            QByteArray::number(rng->bounded(1, 99999)),
+                            "الجزائر",
+                            "ثالثة",
+                            "مدرسة النور",
+                            QByteArray::number(rng->bounded(1000000, 9999999)),
+                            "2",
+                            QByteArray::number(100000000000LL + i),
+                            pick(),
+                            pick(),
+                            pick(),
+                            QByteArray::number(1000000000000LL + i),
+                            "12"};
         for (int k = 0; k < v.size(); ++k) {
             if (k == 6)
                 sqlite3_bind_int(st, k + 1, v[k].toInt());
@@ -71,7 +88,8 @@ int main(int argc, char** argv) {
     const double sortTextMs = ms(t);
     b->setIndexFieldNames("Num_Dosier:A");
 
-    const QStringList typed{"م", "مح", "محم", "محمد", "b", "be", "ben", "123", "1234", "12345", "'", "%"};
+    const QStringList typed{"م",   "مح",  "محم",  "محمد",  "b", "be",
+                            "ben", "123", "1234", "12345", "'", "%"};
     std::vector<double> times;
     b->setFiltered(true);
     for (int round = 0; round < 5; ++round) {
@@ -85,8 +103,9 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::printf("rows: %d\nopen (connect + read five tables): %.1f ms\n", rows, openMs);
     std::printf("sort by Num_Dosier: %.1f ms; by Nom_B descending: %.1f ms\n", sortMs, sortTextMs);
-    std::printf("search keystroke (nine-field LIKE filter), %zu keystrokes: first %.2f ms, median %.2f ms, "
-                "p90 %.2f ms, max %.2f ms\n",
-                times.size(), first, times[times.size() / 2], times[times.size() * 9 / 10], times.back());
+    std::printf(
+        "search keystroke (nine-field LIKE filter), %zu keystrokes: first %.2f ms, median %.2f ms, "
+        "p90 %.2f ms, max %.2f ms\n",
+        times.size(), first, times[times.size() / 2], times[times.size() * 9 / 10], times.back());
     return 0;
 }

@@ -18,6 +18,8 @@ void beep() {
         QApplication::beep();
 }
 
-void setBeepHook(std::function<void()> h) { hook() = std::move(h); }
+void setBeepHook(std::function<void()> h) {
+    hook() = std::move(h);
+}
 
 } // namespace zarvik

@@ -79,7 +79,8 @@ void DBComboBox::keyPressEvent(QKeyEvent* e) {
         return;
     }
     const QString t = e->text();
-    if ((!t.isEmpty() && t[0].isPrint()) || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
+    if ((!t.isEmpty() && t[0].isPrint()) || e->key() == Qt::Key_Backspace ||
+        e->key() == Qt::Key_Delete) {
         if (!startEdit()) {
             e->accept();
             return;
@@ -170,7 +171,8 @@ DBLookupComboBox::~DBLookupComboBox() {
     delete m_value;
 }
 
-void DBLookupComboBox::setListSource(DataSource* source, const QString& keyField, const QString& listField) {
+void DBLookupComboBox::setListSource(DataSource* source, const QString& keyField,
+                                     const QString& listField) {
     m_keyField = keyField;
     m_listField = listField;
     m_list->setDataSource(source);
@@ -219,8 +221,12 @@ void DBLookupComboBox::showValue() {
     blockSignals(false);
 }
 
-QVariant DBLookupComboBox::keyValue() const { return currentIndex() >= 0 ? currentData() : QVariant(); }
+QVariant DBLookupComboBox::keyValue() const {
+    return currentIndex() >= 0 ? currentData() : QVariant();
+}
 
-void DBLookupComboBox::clearChoice() { setCurrentIndex(-1); }
+void DBLookupComboBox::clearChoice() {
+    setCurrentIndex(-1);
+}
 
 } // namespace zarvik

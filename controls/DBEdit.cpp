@@ -39,7 +39,8 @@ void DBEdit::reset() {
     const bool live = f && active();
     m_mask = MaskEngine(f ? f->editMask : QString());
     if (f)
-        setMaxLength(m_mask.isEmpty() ? (f->dataType() == FieldType::Text ? f->size() : 32767) : m_mask.length());
+        setMaxLength(m_mask.isEmpty() ? (f->dataType() == FieldType::Text ? f->size() : 32767)
+                                      : m_mask.length());
     setReadOnly(!live);
     QString value;
     if (live) {
@@ -99,7 +100,8 @@ void DBEdit::keyPressEvent(QKeyEvent* e) {
     Field* f = field();
     if (printable && f && m_mask.isEmpty() && f->dataType() == FieldType::Integer) {
         for (QChar c : t) {
-            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-'))) {
+            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
+                  c == QLatin1Char('-'))) {
                 beep();
                 e->accept();
                 return;
@@ -129,7 +131,8 @@ void DBEdit::maskedKey(QKeyEvent* e) {
     if (shown.size() != m_mask.length())
         shown = m_mask.display(QString());
     int pos = cursorPosition();
-    if (hasSelectedText() && (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || !e->text().isEmpty())) {
+    if (hasSelectedText() &&
+        (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || !e->text().isEmpty())) {
         const int start = selectionStart();
         for (int i = start; i < start + selectedText().size(); ++i)
             if (m_mask.isEditable(i))
@@ -210,7 +213,8 @@ void DBEdit::writeText() {
     QString value = text();
     if (!m_mask.isEmpty()) {
         if (!m_mask.isBlank(value) && !m_mask.isComplete(value))
-            throw DatabaseError(QStringLiteral("Invalid input value. Use escape key to abandon changes"));
+            throw DatabaseError(
+                QStringLiteral("Invalid input value. Use escape key to abandon changes"));
         value = m_mask.value(value);
     }
     if (!ds->editing())
@@ -221,7 +225,8 @@ void DBEdit::writeText() {
 
 void DBEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    if (m_refusing || e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+    if (m_refusing || e->reason() == Qt::PopupFocusReason ||
+        e->reason() == Qt::ActiveWindowFocusReason)
         return;
     try {
         writeText();

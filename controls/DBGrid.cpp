@@ -17,7 +17,9 @@ void DataSetModel::setColumns(const QList<GridColumn>& columns) {
     rebuild();
 }
 
-int DataSetModel::fieldIndex(int column) const { return m_fieldIndex.value(column, -1); }
+int DataSetModel::fieldIndex(int column) const {
+    return m_fieldIndex.value(column, -1);
+}
 
 void DataSetModel::rebuild() {
     beginResetModel();
@@ -56,9 +58,13 @@ void DataSetModel::recordChanged(Field*) {
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-int DataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int DataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
 
-int DataSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+int DataSetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid())
@@ -98,7 +104,8 @@ namespace {
 class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (!m_grid->drawColumnCell) {
             QStyledItemDelegate::paint(p, option, index);
             return;
@@ -136,7 +143,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(t
         }
         m_syncing = false;
     });
-    connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) { followDataSet(index.row()); });
+    connect(this, &QAbstractItemView::pressed, this,
+            [this](const QModelIndex& index) { followDataSet(index.row()); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { followDataSet(current.row()); });
 }
@@ -159,7 +167,9 @@ void DBGrid::followDataSet(int row) {
     }
 }
 
-void DBGrid::setDataSource(DataSource* source) { m_model->setDataSource(source); }
+void DBGrid::setDataSource(DataSource* source) {
+    m_model->setDataSource(source);
+}
 
 void DBGrid::setColumns(const QList<GridColumn>& columns) {
     m_model->setColumns(columns);
@@ -168,7 +178,8 @@ void DBGrid::setColumns(const QList<GridColumn>& columns) {
             setColumnWidth(i, columns[i].width);
 }
 
-void DBGrid::defaultDrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex&) const {
+void DBGrid::defaultDrawColumnCell(QPainter* p, const QStyleOptionViewItem& option,
+                                   const QModelIndex&) const {
     QStyleOptionViewItem opt = option;
     const QWidget* w = opt.widget;
     QStyle* style = w ? w->style() : QApplication::style();

@@ -64,7 +64,8 @@ public:
     DataSetModel* dataModel() const { return m_model; }
 
     std::function<void(QPainter*, QStyleOptionViewItem&, const QModelIndex&)> drawColumnCell;
-    void defaultDrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void defaultDrawColumnCell(QPainter* p, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const;
 
 signals:
     void titleClick(int column);

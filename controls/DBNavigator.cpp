@@ -16,10 +16,11 @@ struct ButtonLook {
 };
 // Glyphs read left to right as on every navigator, whatever the window's direction.
 const ButtonLook looks[DBNavigator::ButtonCount] = {
-    {"First", "⏮", "First record"}, {"Prior", "◀", "Prior record"}, {"Next", "▶", "Next record"},
-    {"Last", "⏭", "Last record"},   {"Insert", "+", "Insert record"}, {"Delete", "−", "Delete record"},
-    {"Edit", "▲", "Edit record"},   {"Post", "✔", "Post edit"},      {"Cancel", "✖", "Cancel edit"},
-    {"Refresh", "↻", "Refresh data"}};
+    {"First", "⏮", "First record"},   {"Prior", "◀", "Prior record"},
+    {"Next", "▶", "Next record"},     {"Last", "⏭", "Last record"},
+    {"Insert", "+", "Insert record"}, {"Delete", "−", "Delete record"},
+    {"Edit", "▲", "Edit record"},     {"Post", "✔", "Post edit"},
+    {"Cancel", "✖", "Cancel edit"},   {"Refresh", "↻", "Refresh data"}};
 } // namespace
 
 DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {

@@ -12,7 +12,19 @@ namespace zarvik {
 class DBNavigator : public QWidget, public DataLink {
     Q_OBJECT
 public:
-    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh, ButtonCount };
+    enum Button {
+        First,
+        Prior,
+        Next,
+        Last,
+        Insert,
+        Delete,
+        Edit,
+        Post,
+        Cancel,
+        Refresh,
+        ButtonCount
+    };
 
     explicit DBNavigator(QWidget* parent = nullptr);
     void bind(DataSource* source) {

@@ -2,8 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -22,7 +22,8 @@ public:
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
         auto* w = static_cast<QWidget*>(watched);
-        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view() && combo->view()->isVisible())
+        if (auto* combo = qobject_cast<QComboBox*>(w);
+            combo && combo->view() && combo->view()->isVisible())
             return false;
         QPointer<QWidget> target = w;
         QTimer::singleShot(0, w, [target] {
@@ -30,8 +31,8 @@ public:
                 return;
             QWidget* next = target->nextInFocusChain();
             while (next && next != target &&
-                   (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled() ||
-                    next->window() != target->window()))
+                   (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() ||
+                    !next->isEnabled() || next->window() != target->window()))
                 next = next->nextInFocusChain();
             if (next && next != target)
                 next->setFocus(Qt::TabFocusReason);

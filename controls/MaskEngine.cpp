@@ -176,7 +176,8 @@ bool MaskEngine::isBlank(const QString& display) const {
 
 bool MaskEngine::isComplete(const QString& display) const {
     for (int i = 0; i < m_slots.size(); ++i)
-        if (m_slots[i].required && (i >= display.size() || display[i] == m_blank || display[i] == QLatin1Char(' ')))
+        if (m_slots[i].required &&
+            (i >= display.size() || display[i] == m_blank || display[i] == QLatin1Char(' ')))
             return false;
     return true;
 }

@@ -19,21 +19,23 @@ public:
     bool isEmpty() const { return m_slots.isEmpty(); }
     int length() const { return int(m_slots.size()); }
     QChar blank() const { return m_blank; }
-    bool isEditable(int pos) const { return pos >= 0 && pos < m_slots.size() && !m_slots[pos].literal; }
+    bool isEditable(int pos) const {
+        return pos >= 0 && pos < m_slots.size() && !m_slots[pos].literal;
+    }
     bool accepts(int pos, QChar c) const;
     int nextEditable(int from) const; // first editable position at or after `from`, or -1
     int previousEditable(int before) const;
 
-    QString display(const QString& value) const; // the text the box shows for a stored value
-    QString value(const QString& display) const; // the value to store for a shown text
-    bool isBlank(const QString& display) const;  // no position filled
+    QString display(const QString& value) const;   // the text the box shows for a stored value
+    QString value(const QString& display) const;   // the value to store for a shown text
+    bool isBlank(const QString& display) const;    // no position filled
     bool isComplete(const QString& display) const; // every required position filled
 
 private:
     struct Slot {
         bool literal = false;
-        QChar ch;          // the literal character
-        QChar kind;        // the mask character of an editable slot
+        QChar ch;   // the literal character
+        QChar kind; // the mask character of an editable slot
         bool required = false;
     };
     QVector<Slot> m_slots;

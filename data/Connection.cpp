@@ -17,7 +17,9 @@ BusyCursor::Hook& busyHook() {
 int busyDepth = 0;
 } // namespace
 
-void BusyCursor::setHook(Hook hook) { busyHook() = std::move(hook); }
+void BusyCursor::setHook(Hook hook) {
+    busyHook() = std::move(hook);
+}
 
 BusyCursor::BusyCursor() {
     if (busyDepth++ == 0 && busyHook())
@@ -41,7 +43,9 @@ Statement::Statement(sqlite3* db, const QString& sql) : m_db(db) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 void Statement::bind(int index, const QVariant& value) {
     int rc;
@@ -66,7 +70,9 @@ bool Statement::step() {
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
 QString Statement::columnName(int i) const {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
@@ -93,7 +99,9 @@ QVariant Statement::column(int i) const {
 
 Connection::Connection(QObject* parent) : QObject(parent) {}
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 QString Connection::param(const QString& name) const {
     const QString prefix = name + QLatin1Char('=');
@@ -110,7 +118,8 @@ sqlite3* Connection::handle() const {
 }
 
 void Connection::raise(const QString& context) const {
-    QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("Connection is not open");
+    QString text =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("Connection is not open");
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
     throw DatabaseError(text);
@@ -132,7 +141,8 @@ void Connection::open() {
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        const QString message =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
         throw DatabaseError(QStringLiteral("Cannot open the database file: %1").arg(message));
     }
@@ -164,7 +174,8 @@ void Connection::checkPassword(const QString& password) {
         }
     } catch (const DatabaseError& e) {
         if (e.message().contains(QLatin1String("no such table")))
-            throw DatabaseError(QStringLiteral("Not a valid password: the file carries no password record"));
+            throw DatabaseError(
+                QStringLiteral("Not a valid password: the file carries no password record"));
         throw;
     }
     if (salt.isEmpty() || hash.isEmpty() || rounds <= 0 || rounds > 10'000'000 ||
@@ -207,7 +218,8 @@ int Connection::execSql(const QString& sql, const QVariantList& values) {
     sqlite3_stmt* stmt = m_statements.value(sql);
     if (!stmt) {
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) !=
+            SQLITE_OK) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(stmt);
             throw DatabaseError(message);
@@ -232,7 +244,8 @@ int Connection::execSql(const QString& sql, const QVariantList& values) {
             rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
         } else {
             const QByteArray bytes = v.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt, i + 1, bytes.constData(), int(bytes.size()),
+                                   SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -253,14 +266,18 @@ void Connection::clearStatements() {
     m_statements.clear();
 }
 
-qint64 Connection::lastInsertId() const { return sqlite3_last_insert_rowid(handle()); }
+qint64 Connection::lastInsertId() const {
+    return sqlite3_last_insert_rowid(handle());
+}
 
 void Connection::attach(DataSet* ds) {
     if (!m_dataSets.contains(ds))
         m_dataSets.append(ds);
 }
 
-void Connection::detach(DataSet* ds) { m_dataSets.removeAll(ds); }
+void Connection::detach(DataSet* ds) {
+    m_dataSets.removeAll(ds);
+}
 
 int Command::execute(const QVariantList& values) {
     BusyCursor busy;

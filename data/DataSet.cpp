@@ -23,7 +23,8 @@ struct DataSetRow : FilterRow {
         }
         if (!foldValid.testBit(field)) {
             const QVariant& v = values[field];
-            fold[field] = v.typeId() == QMetaType::QString ? v.toString().toCaseFolded() : v.toString();
+            fold[field] =
+                v.typeId() == QMetaType::QString ? v.toString().toCaseFolded() : v.toString();
             foldValid.setBit(field);
         }
         return fold[field];
@@ -52,16 +53,22 @@ QString quoted(const QString& name) {
 
 // ---------------------------------------------------------------- Field
 
-QVariant Field::value() const { return m_dataSet->currentValue(m_index); }
+QVariant Field::value() const {
+    return m_dataSet->currentValue(m_index);
+}
 
-bool Field::isNull() const { return value().isNull(); }
+bool Field::isNull() const {
+    return value().isNull();
+}
 
 QString Field::asString() const {
     const QVariant v = value();
     return v.isNull() ? QString() : v.toString();
 }
 
-qint64 Field::asInteger() const { return value().toLongLong(); }
+qint64 Field::asInteger() const {
+    return value().toLongLong();
+}
 
 QVariant Field::parseInteger(const QString& text) {
     const QString t = text.trimmed();
@@ -80,7 +87,8 @@ QVariant Field::parseInteger(const QString& text) {
     if (!plain || !ok || t == QLatin1String("+") || t == QLatin1String("-"))
         throw DatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     if (v < INT32_MIN || v > INT32_MAX)
-        throw DatabaseError(QStringLiteral("'%1' is not a valid integer value: out of range").arg(text));
+        throw DatabaseError(
+            QStringLiteral("'%1' is not a valid integer value: out of range").arg(text));
     return QVariant(v);
 }
 
@@ -104,7 +112,9 @@ void Field::setAsString(const QString& text) {
         m_dataSet->setCurrentValue(this, QVariant(text));
 }
 
-void Field::clear() { m_dataSet->setCurrentValue(this, QVariant()); }
+void Field::clear() {
+    m_dataSet->setCurrentValue(this, QVariant());
+}
 
 // ---------------------------------------------------------------- DataSet: configuration
 
@@ -148,7 +158,9 @@ void DataSet::setFieldDefs(const QList<FieldDef>& defs) {
         setKeyFields(m_keyFieldNames);
 }
 
-void DataSet::setFieldSize(const QString& field, int size) { fieldByName(field)->setSize(size); }
+void DataSet::setFieldSize(const QString& field, int size) {
+    fieldByName(field)->setSize(size);
+}
 
 void DataSet::setKeyFields(const QString& names) {
     m_keyFieldNames = names;
@@ -170,7 +182,9 @@ QList<FieldDef> DataSet::fieldDefs() const {
     return defs;
 }
 
-Field* DataSet::findField(const QString& name) const { return m_fieldIndex.value(name.toCaseFolded()); }
+Field* DataSet::findField(const QString& name) const {
+    return m_fieldIndex.value(name.toCaseFolded());
+}
 
 Field* DataSet::fieldByName(const QString& name) const {
     Field* f = findField(name);
@@ -213,7 +227,8 @@ void DataSet::fetch() {
         m_fields.clear();
         m_fieldIndex.clear();
         for (int i = 0; i < columns; ++i) {
-            auto* f = new Field(this, i, Schema::parseColumn(st.columnName(i), st.columnDeclType(i)));
+            auto* f =
+                new Field(this, i, Schema::parseColumn(st.columnName(i), st.columnDeclType(i)));
             m_fields.append(f);
             m_fieldIndex.insert(f->fieldName().toCaseFolded(), f);
         }
@@ -237,9 +252,11 @@ void DataSet::fetch() {
         for (int i = 0; i < n; ++i) {
             QVariant v = st.column(columnOf[i]);
             if (!v.isNull()) {
-                if (m_fields[i]->dataType() == FieldType::Integer && v.typeId() != QMetaType::LongLong)
+                if (m_fields[i]->dataType() == FieldType::Integer &&
+                    v.typeId() != QMetaType::LongLong)
                     v = QVariant(v.toLongLong());
-                else if (m_fields[i]->dataType() == FieldType::Text && v.typeId() != QMetaType::QString)
+                else if (m_fields[i]->dataType() == FieldType::Text &&
+                         v.typeId() != QMetaType::QString)
                     v = QVariant(v.toString());
             }
             row->values[i] = std::move(v);
@@ -274,7 +291,8 @@ void DataSet::refresh() {
     checkActive();
     checkBrowseMode();
     if (!m_journal.empty())
-        throw DatabaseError(QStringLiteral("%1: Cannot refresh while cached updates are pending").arg(objectName()));
+        throw DatabaseError(QStringLiteral("%1: Cannot refresh while cached updates are pending")
+                                .arg(objectName()));
     BusyCursor busy;
     const int oldCur = m_cur;
     const QVector<QVariant> keys = currentRow() ? keyValues(currentRow()) : QVector<QVariant>();
@@ -345,7 +363,9 @@ void DataSet::endBatch() {
     notify(Event::Changed);
 }
 
-void DataSet::disableControls() { ++m_disableCount; }
+void DataSet::disableControls() {
+    ++m_disableCount;
+}
 
 void DataSet::enableControls() {
     if (m_disableCount == 0)
@@ -384,12 +404,14 @@ void DataSet::setIndexFieldNames(const QString& names) {
             if (opt.contains(QLatin1Char('D')))
                 desc = true;
             else if (!opt.isEmpty() && opt != QLatin1String("A") && opt != QLatin1String("N"))
-                throw DatabaseError(QStringLiteral("%1: invalid sort option '%2'").arg(objectName(), part));
+                throw DatabaseError(
+                    QStringLiteral("%1: invalid sort option '%2'").arg(objectName(), part));
         }
         const Field* f = findField(name);
         if (!f) {
             if (m_persistentFields || active())
-                throw DatabaseError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+                throw DatabaseError(
+                    QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
             continue;
         }
         keys.append({f->index(), desc});
@@ -574,7 +596,6 @@ int DataSet::locateRow(const DataSetRow* row) const {
     return -1;
 }
 
-
 bool DataSet::isEmpty() const {
     checkActive();
     return m_view.empty();
@@ -673,7 +694,8 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values) {
     for (const QString& n : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         idx.append(fieldByName(n.trimmed())->index());
     if (idx.size() != values.size())
-        throw DatabaseError(QStringLiteral("%1: locate needs one value per field").arg(objectName()));
+        throw DatabaseError(
+            QStringLiteral("%1: locate needs one value per field").arg(objectName()));
     checkBrowseMode();
     for (int i = 0; i < int(m_view.size()); ++i) {
         bool all = true;
@@ -702,7 +724,8 @@ QVariant DataSet::currentValue(int field) const {
 void DataSet::setCurrentValue(Field* field, const QVariant& value) {
     checkActive();
     if (!editing())
-        throw DatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
+        throw DatabaseError(
+            QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
     DataSetRow* r = currentRow();
     r->values[field->index()] = value;
     r->invalidate(field->index());
@@ -832,7 +855,8 @@ void DataSet::deleteRecord() {
         return;
     }
     if (m_view.empty())
-        throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
+        throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset")
+                                .arg(objectName()));
     DataSetRow* row = currentRow();
     if (m_state == State::Edit) {
         // The unstored change goes with the row.
@@ -910,10 +934,11 @@ void DataSet::writeInsert(DataSetRow* row) {
         marks.append(QStringLiteral("?"));
         binds.append(row->values[i]);
     }
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_updateTable))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoted(m_updateTable), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString sql =
+        names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_updateTable))
+                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoted(m_updateTable), names.join(QLatin1Char(',')),
+                                   marks.join(QLatin1Char(',')));
     m_connection->execSql(sql, binds);
     const qint64 id = m_connection->lastInsertId();
     for (Field* f : m_fields) {
@@ -941,7 +966,9 @@ void DataSet::writeUpdate(DataSetRow* row, const QVector<QVariant>& original) {
         return;
     const QString where = whereKeys(original, binds);
     const int changed = m_connection->execSql(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(m_updateTable), sets.join(QStringLiteral(", ")), where), binds);
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+            .arg(quoted(m_updateTable), sets.join(QStringLiteral(", ")), where),
+        binds);
     if (changed == 0)
         throw DatabaseError(QStringLiteral("Update command updated [0] instead of [1] record."));
 }
@@ -951,8 +978,8 @@ void DataSet::writeDelete(const QVector<QVariant>& original) {
         throw DatabaseError(QStringLiteral("%1: the data set cannot be changed").arg(objectName()));
     QVariantList binds;
     const QString where = whereKeys(original, binds);
-    const int changed =
-        m_connection->execSql(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_updateTable), where), binds);
+    const int changed = m_connection->execSql(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_updateTable), where), binds);
     if (changed == 0)
         throw DatabaseError(QStringLiteral("Delete command deleted [0] instead of [1] record."));
 }
@@ -963,7 +990,8 @@ void DataSet::setCachedUpdates(bool on) {
     if (on == m_cachedUpdates)
         return;
     if (!on && !m_journal.empty())
-        throw DatabaseError(QStringLiteral("%1: cached updates are still pending").arg(objectName()));
+        throw DatabaseError(
+            QStringLiteral("%1: cached updates are still pending").arg(objectName()));
     m_cachedUpdates = on;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/FilterExpression.h"
 #include "data/Connection.h"
+#include "data/FilterExpression.h"
 #include "data/Schema.h"
 
 #include <QBitArray>
@@ -23,7 +23,8 @@ class DataSource;
 // A field object: one column of a data set, reading and writing the current row.
 class Field {
 public:
-    Field(DataSet* dataSet, int index, const FieldDef& def) : m_dataSet(dataSet), m_index(index), m_def(def) {}
+    Field(DataSet* dataSet, int index, const FieldDef& def)
+        : m_dataSet(dataSet), m_index(index), m_def(def) {}
 
     const QString& fieldName() const { return m_def.name; }
     FieldType dataType() const { return m_def.type; }
@@ -39,10 +40,11 @@ public:
 
     QVariant value() const;
     bool isNull() const;
-    QString asString() const;   // null reads as empty text
-    qint64 asInteger() const;   // null reads as 0
+    QString asString() const; // null reads as empty text
+    qint64 asInteger() const; // null reads as 0
     void setValue(const QVariant& value);
-    void setAsString(const QString& text); // an integer field refuses text that is not a whole number
+    void
+    setAsString(const QString& text); // an integer field refuses text that is not a whole number
     void clear();
 
     // Parses text as a whole number the way an integer field does; throws DatabaseError.
@@ -103,8 +105,8 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const;
-    int recordCount() const;  // rows that pass the filter
-    int recNo() const;        // 1-based; 0 when empty; -1 while inserting
+    int recordCount() const; // rows that pass the filter
+    int recNo() const;       // 1-based; 0 when empty; -1 while inserting
     void setRecNo(int recNo);
     bool locate(const QString& fieldNames, const QVariantList& values);
 

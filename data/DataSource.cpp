@@ -4,7 +4,9 @@
 
 namespace zarvik {
 
-DataLink::~DataLink() { setDataSource(nullptr); }
+DataLink::~DataLink() {
+    setDataSource(nullptr);
+}
 
 void DataLink::setDataSource(DataSource* source) {
     if (m_source == source)
@@ -17,14 +19,18 @@ void DataLink::setDataSource(DataSource* source) {
     activeChanged();
 }
 
-DataSet* DataLink::dataSet() const { return m_source ? m_source->dataSet() : nullptr; }
+DataSet* DataLink::dataSet() const {
+    return m_source ? m_source->dataSet() : nullptr;
+}
 
 bool DataLink::active() const {
     DataSet* ds = dataSet();
     return ds && ds->active();
 }
 
-DataSource::DataSource(QObject* parent, DataSet* dataSet) : QObject(parent) { setDataSet(dataSet); }
+DataSource::DataSource(QObject* parent, DataSet* dataSet) : QObject(parent) {
+    setDataSet(dataSet);
+}
 
 DataSource::~DataSource() {
     setDataSet(nullptr);

@@ -25,11 +25,11 @@ public:
     bool active() const; // bound to an open data set
 
     virtual void activeChanged() {}
-    virtual void dataSetChanged() {}       // rows re-read, filtered, sorted, inserted, removed
-    virtual void dataSetScrolled() {}      // the current row moved
-    virtual void recordChanged(Field*) {}  // a value of the current row changed
-    virtual void editingChanged() {}       // browse <-> edit/insert
-    virtual void updateData() {}           // write what the control holds into the row
+    virtual void dataSetChanged() {}      // rows re-read, filtered, sorted, inserted, removed
+    virtual void dataSetScrolled() {}     // the current row moved
+    virtual void recordChanged(Field*) {} // a value of the current row changed
+    virtual void editingChanged() {}      // browse <-> edit/insert
+    virtual void updateData() {}          // write what the control holds into the row
 
 private:
     DataSource* m_source = nullptr;

@@ -64,15 +64,16 @@ public:
                 fail(QStringLiteral("unterminated field name"), t.pos);
             t.text = m_s.mid(m_i + 1, end - m_i - 1);
             m_i = end + 1;
-        } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('+')) && m_i + 1 < m_s.size() &&
-                                   m_s[m_i + 1].isDigit())) {
+        } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('+')) &&
+                                   m_i + 1 < m_s.size() && m_s[m_i + 1].isDigit())) {
             t.kind = Tok::Number;
             t.text += m_s[m_i++];
             while (m_i < m_s.size() && m_s[m_i].isDigit())
                 t.text += m_s[m_i++];
         } else if (c.isLetter() || c == QLatin1Char('_')) {
             t.kind = Tok::Ident;
-            while (m_i < m_s.size() && (m_s[m_i].isLetterOrNumber() || m_s[m_i] == QLatin1Char('_')))
+            while (m_i < m_s.size() &&
+                   (m_s[m_i].isLetterOrNumber() || m_s[m_i] == QLatin1Char('_')))
                 t.text += m_s[m_i++];
         } else if (c == QLatin1Char('=')) {
             ++m_i;
@@ -82,7 +83,8 @@ public:
             t.kind = Tok::Op;
             t.text = c;
             ++m_i;
-            if (m_i < m_s.size() && (m_s[m_i] == QLatin1Char('=') || (c == QLatin1Char('<') && m_s[m_i] == QLatin1Char('>'))))
+            if (m_i < m_s.size() && (m_s[m_i] == QLatin1Char('=') ||
+                                     (c == QLatin1Char('<') && m_s[m_i] == QLatin1Char('>'))))
                 t.text += m_s[m_i++];
         } else {
             fail(QStringLiteral("unexpected character '%1'").arg(c), t.pos);
@@ -123,7 +125,8 @@ struct FilterExpression::Node {
             a->prepare(rowCount, columns);
         if (b)
             b->prepare(rowCount, columns);
-        if ((kind == And || kind == Or || kind == Not) && !a->bits.empty() && (!b || !b->bits.empty())) {
+        if ((kind == And || kind == Or || kind == Not) && !a->bits.empty() &&
+            (!b || !b->bits.empty())) {
             // Both sides were scanned: combine them here, so a row costs one lookup.
             bits.resize(size_t(rowCount));
             for (size_t i = 0; i < bits.size(); ++i) {
@@ -135,10 +138,12 @@ struct FilterExpression::Node {
                     const Truth r = toTruth(b->bits[i]);
                     if (kind == And)
                         t = (l == Truth::False || r == Truth::False) ? Truth::False
-                            : (l == Truth::True && r == Truth::True) ? Truth::True : Truth::Unknown;
+                            : (l == Truth::True && r == Truth::True) ? Truth::True
+                                                                     : Truth::Unknown;
                     else
-                        t = (l == Truth::True || r == Truth::True) ? Truth::True
-                            : (l == Truth::False && r == Truth::False) ? Truth::False : Truth::Unknown;
+                        t = (l == Truth::True || r == Truth::True)     ? Truth::True
+                            : (l == Truth::False && r == Truth::False) ? Truth::False
+                                                                       : Truth::Unknown;
                 }
                 bits[i] = t == Truth::True ? 1 : t == Truth::False ? 0 : 2;
             }
@@ -158,7 +163,8 @@ struct FilterExpression::Node {
                     bits[size_t(i)] = 2;
                     continue;
                 }
-                const QStringView cell = text.mid(col.starts[size_t(i)], col.starts[size_t(i) + 1] - col.starts[size_t(i)] - 1);
+                const QStringView cell = text.mid(
+                    col.starts[size_t(i)], col.starts[size_t(i) + 1] - col.starts[size_t(i)] - 1);
                 bool m;
                 switch (shape) {
                 case Prefix:
@@ -214,7 +220,9 @@ struct FilterExpression::Node {
         bits.shrink_to_fit();
     }
 
-    static Truth toTruth(char bit) { return bit == 1 ? Truth::True : bit == 0 ? Truth::False : Truth::Unknown; }
+    static Truth toTruth(char bit) {
+        return bit == 1 ? Truth::True : bit == 0 ? Truth::False : Truth::Unknown;
+    }
 
     Truth eval(const FilterRow& row) const {
         if (!bits.empty() && kind != Like && row.ordinal >= 0 && size_t(row.ordinal) < bits.size())
@@ -289,14 +297,18 @@ struct FilterExpression::Node {
             if (right.isNull())
                 return Truth::Unknown;
             if (left.typeId() != QMetaType::QString && right.typeId() != QMetaType::QString)
-                c = left.toLongLong() < right.toLongLong() ? -1 : left.toLongLong() > right.toLongLong();
+                c = left.toLongLong() < right.toLongLong() ? -1
+                                                           : left.toLongLong() > right.toLongLong();
             else
                 c = row.folded(field).compare(row.folded(otherField));
         } else if (fieldType == FieldType::Integer || constant.typeId() == QMetaType::LongLong) {
             bool ok1 = true, ok2 = true;
-            const qint64 l = fieldType == FieldType::Integer ? left.toLongLong() : left.toString().trimmed().toLongLong(&ok1);
-            const qint64 r = constant.typeId() == QMetaType::LongLong ? constant.toLongLong()
-                                                                       : constant.toString().trimmed().toLongLong(&ok2);
+            const qint64 l = fieldType == FieldType::Integer
+                                 ? left.toLongLong()
+                                 : left.toString().trimmed().toLongLong(&ok1);
+            const qint64 r = constant.typeId() == QMetaType::LongLong
+                                 ? constant.toLongLong()
+                                 : constant.toString().trimmed().toLongLong(&ok2);
             if (ok1 && ok2)
                 c = l < r ? -1 : (l > r ? 1 : 0);
             else
@@ -325,7 +337,9 @@ namespace {
 
 class Parser {
 public:
-    Parser(const QString& text, const QList<FieldDef>& fields) : m_lex(text), m_fields(fields) { advance(); }
+    Parser(const QString& text, const QList<FieldDef>& fields) : m_lex(text), m_fields(fields) {
+        advance();
+    }
 
     std::unique_ptr<FilterExpression::Node> parse() {
         auto n = parseOr();
@@ -340,7 +354,8 @@ private:
     void advance() { m_tok = m_lex.next(); }
 
     bool keyword(const char* kw) const {
-        return m_tok.kind == Tok::Ident && m_tok.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+        return m_tok.kind == Tok::Ident &&
+               m_tok.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
     }
 
     std::unique_ptr<Node> parseOr() {
@@ -455,7 +470,8 @@ private:
             QVariant pattern;
             const int patternPos = m_tok.pos;
             if (operand(pattern) >= 0 || left < 0)
-                m_lex.fail(QStringLiteral("LIKE compares a field with a quoted pattern"), patternPos);
+                m_lex.fail(QStringLiteral("LIKE compares a field with a quoted pattern"),
+                           patternPos);
             n->kind = Node::Like;
             n->negated = notLike;
             n->field = left;
@@ -477,7 +493,8 @@ private:
             m_lex.fail(QStringLiteral("a comparison needs a field"), startPos);
         if (left < 0) {
             // constant op field: mirror it so the field stands on the left.
-            static const QHash<QString, QString> mirror{{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
+            static const QHash<QString, QString> mirror{
+                {"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
             op = mirror.value(op, op);
             n->field = right;
             n->constant = leftConst;
@@ -528,7 +545,8 @@ bool likeMatch(QStringView text, QStringView pattern) {
         if (p < pattern.size() && pattern[p] == QLatin1Char('%')) {
             starP = p++;
             starT = t;
-        } else if (p < pattern.size() && (pattern[p] == QLatin1Char('_') || pattern[p] == text[t])) {
+        } else if (p < pattern.size() &&
+                   (pattern[p] == QLatin1Char('_') || pattern[p] == text[t])) {
             ++p;
             ++t;
         } else if (starP >= 0) {
@@ -543,7 +561,8 @@ bool likeMatch(QStringView text, QStringView pattern) {
     return p == pattern.size();
 }
 
-FilterExpression::FilterExpression(const QString& text, const QList<FieldDef>& fields) : m_text(text) {
+FilterExpression::FilterExpression(const QString& text, const QList<FieldDef>& fields)
+    : m_text(text) {
     m_root = Parser(m_text, fields).parse();
 }
 
@@ -551,10 +570,16 @@ FilterExpression::~FilterExpression() = default;
 FilterExpression::FilterExpression(FilterExpression&&) noexcept = default;
 FilterExpression& FilterExpression::operator=(FilterExpression&&) noexcept = default;
 
-bool FilterExpression::matches(const FilterRow& row) const { return m_root->eval(row) == Truth::True; }
+bool FilterExpression::matches(const FilterRow& row) const {
+    return m_root->eval(row) == Truth::True;
+}
 
-void FilterExpression::prepare(int rowCount, FilterColumns& columns) { m_root->prepare(rowCount, columns); }
+void FilterExpression::prepare(int rowCount, FilterColumns& columns) {
+    m_root->prepare(rowCount, columns);
+}
 
-void FilterExpression::unprepare() { m_root->unprepare(); }
+void FilterExpression::unprepare() {
+    m_root->unprepare();
+}
 
 } // namespace zarvik

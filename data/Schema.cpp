@@ -4,7 +4,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
-static void initSchemaResource() { Q_INIT_RESOURCE(data); }
+static void initSchemaResource() {
+    Q_INIT_RESOURCE(data);
+}
 
 namespace zarvik {
 
@@ -18,9 +20,11 @@ struct ParsedSchema {
 const ParsedSchema& parsed() {
     static const ParsedSchema schema = [] {
         ParsedSchema s;
-        static const QRegularExpression table(QStringLiteral(R"(CREATE\s+TABLE\s+(\w+)\s*\(([^;]*)\)\s*;)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression column(QStringLiteral(R"(^\s*(\w+)\s+([A-Za-z]+(?:\(\d+\))?)(.*)$)"));
+        static const QRegularExpression table(
+            QStringLiteral(R"(CREATE\s+TABLE\s+(\w+)\s*\(([^;]*)\)\s*;)"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression column(
+            QStringLiteral(R"(^\s*(\w+)\s+([A-Za-z]+(?:\(\d+\))?)(.*)$)"));
         auto it = table.globalMatch(Schema::sql());
         while (it.hasNext()) {
             const auto m = it.next();
@@ -30,7 +34,8 @@ const ParsedSchema& parsed() {
                 if (!c.hasMatch())
                     continue;
                 FieldDef def = Schema::parseColumn(c.captured(1), c.captured(2));
-                def.autoIncrement = c.captured(3).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+                def.autoIncrement =
+                    c.captured(3).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
                 defs.append(def);
             }
             s.order.append(m.captured(1));
@@ -51,9 +56,13 @@ QString Schema::sql() {
     return QString::fromUtf8(f.readAll());
 }
 
-QStringList Schema::tableNames() { return parsed().order; }
+QStringList Schema::tableNames() {
+    return parsed().order;
+}
 
-QList<FieldDef> Schema::fields(const QString& table) { return parsed().tables.value(table); }
+QList<FieldDef> Schema::fields(const QString& table) {
+    return parsed().tables.value(table);
+}
 
 FieldDef Schema::parseColumn(const QString& name, const QString& declaredType) {
     static const QRegularExpression sized(QStringLiteral(R"(\((\d+)\))"));

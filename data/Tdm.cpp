@@ -13,7 +13,8 @@ namespace zarvik {
 Tdm* dm = nullptr;
 
 bool FileDialog::execute() {
-    const QString chosen = mode == Open ? dialogs().openFileName(filter) : dialogs().saveFileName(filter);
+    const QString chosen =
+        mode == Open ? dialogs().openFileName(filter) : dialogs().saveFileName(filter);
     if (chosen.isEmpty())
         return false;
     fileName = chosen;
@@ -22,7 +23,8 @@ bool FileDialog::execute() {
 
 namespace {
 
-DataSet* tableQuery(Connection* c, const QString& name, const QString& table, const QString& keys, QObject* parent) {
+DataSet* tableQuery(Connection* c, const QString& name, const QString& table, const QString& keys,
+                    QObject* parent) {
     auto* ds = new DataSet(c, name, parent);
     ds->setSql(QStringLiteral("SELECT * FROM %1").arg(table));
     ds->setUpdateTable(table);
@@ -44,16 +46,17 @@ Tdm::Tdm(const QString& programDir, QObject* parent) : QObject(parent) {
     NewconnectionConnection = new Connection(this);
     NewconnectionConnection->setObjectName(QStringLiteral("NewconnectionConnection"));
 
-    BenefisTable = tableQuery(NewconnectionConnection, QStringLiteral("BenefisTable"), QStringLiteral("Benefis"),
-                              QStringLiteral("Num;Num_EXNais;Categ"), this);
+    BenefisTable =
+        tableQuery(NewconnectionConnection, QStringLiteral("BenefisTable"),
+                   QStringLiteral("Benefis"), QStringLiteral("Num;Num_EXNais;Categ"), this);
     CategorieTable = tableQuery(NewconnectionConnection, QStringLiteral("CategorieTable"),
                                 QStringLiteral("Categorie"), QStringLiteral("Categ"), this);
-    EtablisTable = tableQuery(NewconnectionConnection, QStringLiteral("EtablisTable"), QStringLiteral("etablis"),
-                              QStringLiteral("Libelle"), this);
-    InfoTable = tableQuery(NewconnectionConnection, QStringLiteral("InfoTable"), QStringLiteral("INFO"),
-                           QStringLiteral("NumMica"), this);
-    RakmanaTable = tableQuery(NewconnectionConnection, QStringLiteral("RakmanaTable"), QStringLiteral("rakmana"),
-                              QStringLiteral("ideleve"), this);
+    EtablisTable = tableQuery(NewconnectionConnection, QStringLiteral("EtablisTable"),
+                              QStringLiteral("etablis"), QStringLiteral("Libelle"), this);
+    InfoTable = tableQuery(NewconnectionConnection, QStringLiteral("InfoTable"),
+                           QStringLiteral("INFO"), QStringLiteral("NumMica"), this);
+    RakmanaTable = tableQuery(NewconnectionConnection, QStringLiteral("RakmanaTable"),
+                              QStringLiteral("rakmana"), QStringLiteral("ideleve"), this);
     RakmanaTable->setFieldSize(QStringLiteral("ideleve"), 16);
 
     FDTable1 = new DataSet(NewconnectionConnection, QStringLiteral("FDTable1"), this);
@@ -67,9 +70,12 @@ Tdm::Tdm(const QString& programDir, QObject* parent) : QObject(parent) {
     FDCommand1 = new Command(NewconnectionConnection, this);
     FDCommand1->setObjectName(QStringLiteral("FDCommand1"));
 
-    BenefisTable->fieldByName(QStringLiteral("DateN_B"))->editMask = QStringLiteral("!99/99/0000;1;_");
-    BenefisTable->fieldByName(QStringLiteral("numidscol"))->editMask = QStringLiteral("9999999999999999;1;_");
-    BenefisTable->fieldByName(QStringLiteral("Numidwassi"))->editMask = QStringLiteral("999999999999999999;1;_");
+    BenefisTable->fieldByName(QStringLiteral("DateN_B"))->editMask =
+        QStringLiteral("!99/99/0000;1;_");
+    BenefisTable->fieldByName(QStringLiteral("numidscol"))->editMask =
+        QStringLiteral("9999999999999999;1;_");
+    BenefisTable->fieldByName(QStringLiteral("Numidwassi"))->editMask =
+        QStringLiteral("999999999999999999;1;_");
     BenefisTable->fieldByName(QStringLiteral("cleccp"))->editMask = QStringLiteral("!99;1;_");
     BenefisTableNum_ccp = BenefisTable->fieldByName(QStringLiteral("Num_ccp"));
 
@@ -92,7 +98,9 @@ Tdm::~Tdm() {
         dm = nullptr;
 }
 
-QString Tdm::databasePath() const { return m_programDir + QLatin1String(kDatabaseFileName); }
+QString Tdm::databasePath() const {
+    return m_programDir + QLatin1String(kDatabaseFileName);
+}
 
 void Tdm::openDataSets() {
     BenefisTable->open();
@@ -105,7 +113,8 @@ void Tdm::openDataSets() {
 void Tdm::DataModuleCreate() {
     const QString path = databasePath();
     if (!QFileInfo::exists(path)) {
-        dialogs().message(QStringLiteral("DB file not found:\r\n") + QDir::toNativeSeparators(path));
+        dialogs().message(QStringLiteral("DB file not found:\r\n") +
+                          QDir::toNativeSeparators(path));
         return;
     }
     try {
@@ -118,8 +127,8 @@ void Tdm::DataModuleCreate() {
         c->open();
         openDataSets();
     } catch (const DatabaseError& e) {
-        dialogs().message(QStringLiteral("Connection error:\r\n") + e.message() + QStringLiteral("\r\n\r\nDBPath=") +
-                          QDir::toNativeSeparators(path));
+        dialogs().message(QStringLiteral("Connection error:\r\n") + e.message() +
+                          QStringLiteral("\r\n\r\nDBPath=") + QDir::toNativeSeparators(path));
     }
 }
 

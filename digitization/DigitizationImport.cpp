@@ -1,7 +1,7 @@
 #include "digitization/DigitizationImport.h"
 
-#include "data/DatabaseError.h"
 #include "data/DataSet.h"
+#include "data/DatabaseError.h"
 #include "data/Tdm.h"
 #include "digitization/XlsxReader.h"
 #include "shell/Dialogs.h"
@@ -51,7 +51,8 @@ int SpreadsheetImport::execute(DataSet* target) {
 }
 
 QString normalisedIdentifier(const QString& text) {
-    static const QRegularExpression number(QStringLiteral(R"(^([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?$)"));
+    static const QRegularExpression number(
+        QStringLiteral(R"(^([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?$)"));
     const QString t = text.trimmed();
     if (t.isEmpty())
         throw std::invalid_argument("empty");
@@ -106,7 +107,8 @@ int percentHalfEven(qint64 n, qint64 divisor) {
 }
 
 QString DigitizationImport::successText(const Result& r) {
-    QString text = QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: ") + QString::number(r.rowCount);
+    QString text =
+        QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: ") + QString::number(r.rowCount);
     if (r.refused > 0)
         text = QStringLiteral("تم استيراد البيانات. عدد السجلات: ") + QString::number(r.rowCount) +
                QStringLiteral("\nرفضت قاعدة البيانات %1 من السجلات فلم تحفظ.").arg(r.refused);
@@ -152,12 +154,17 @@ DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
                     normal = normalisedIdentifier(id->asString());
                 } catch (const std::invalid_argument&) {
                     const QString raw = id->asString().trimmed();
-                    throw ImportError(raw.isEmpty()
-                                          ? QStringLiteral("رقم التعريف فارغ في السجل رقم %1").arg(n)
-                                          : QStringLiteral("رقم التعريف \"%1\" ليس عددا صحيحا (السجل رقم %2)").arg(raw).arg(n));
+                    throw ImportError(
+                        raw.isEmpty()
+                            ? QStringLiteral("رقم التعريف فارغ في السجل رقم %1").arg(n)
+                            : QStringLiteral("رقم التعريف \"%1\" ليس عددا صحيحا (السجل رقم %2)")
+                                  .arg(raw)
+                                  .arg(n));
                 }
                 if (normal.size() < 16) {
-                    dialogs().message(QStringLiteral("تحذير: رقم التعريف أقل من 16 خانة في السجل رقم ") + QString::number(n));
+                    dialogs().message(
+                        QStringLiteral("تحذير: رقم التعريف أقل من 16 خانة في السجل رقم ") +
+                        QString::number(n));
                 } else if (seen.contains(normal)) {
                     dialogs().message(QStringLiteral("تحذير: رقم التعريف مكرر: ") + normal);
                 } else {

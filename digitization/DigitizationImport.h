@@ -18,11 +18,14 @@ public:
     QString sheetName = QStringLiteral("Eleve");
     int skipLines = 1;
     // Field names of columns A, B, C, ...
-    QStringList map{QStringLiteral("ideleve"),     QStringLiteral("nom"),         QStringLiteral("prenom"),
-                    QStringLiteral("gender"),      QStringLiteral("dateN"),       QStringLiteral("jugment"),
-                    QStringLiteral("type_numact"), QStringLiteral("annee_insc_naiss"), QStringLiteral("numact"),
-                    QStringLiteral("lieuN"),       QStringLiteral("niveau"),      QStringLiteral("class"),
-                    QStringLiteral("Filiere"),     QStringLiteral("numk"),        QStringLiteral("annee_isncp")};
+    QStringList map{QStringLiteral("ideleve"),     QStringLiteral("nom"),
+                    QStringLiteral("prenom"),      QStringLiteral("gender"),
+                    QStringLiteral("dateN"),       QStringLiteral("jugment"),
+                    QStringLiteral("type_numact"), QStringLiteral("annee_insc_naiss"),
+                    QStringLiteral("numact"),      QStringLiteral("lieuN"),
+                    QStringLiteral("niveau"),      QStringLiteral("class"),
+                    QStringLiteral("Filiere"),     QStringLiteral("numk"),
+                    QStringLiteral("annee_isncp")};
     // How cell values become text (the reader keeps numbers as written and dates as dd/MM/yyyy).
     QString decimalSeparator = QStringLiteral(".");
     QString thousandSeparator = QString(QChar(0x00A0));
@@ -59,7 +62,7 @@ class DigitizationImport {
 public:
     explicit DigitizationImport(Tdm& module) : m_dm(module) {}
 
-    std::function<void(int percent)> onProgress;      // the bar and its label; the window repaints
+    std::function<void(int percent)> onProgress;       // the bar and its label; the window repaints
     std::function<void(bool attached)> onGridAttached; // the grid is detached during the pass
 
     struct Result {
@@ -78,7 +81,8 @@ private:
 
 class ImportError : public std::runtime_error {
 public:
-    explicit ImportError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ImportError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:

@@ -29,8 +29,8 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFi
     makeLabel(header, QStringLiteral("Label1"), QStringLiteral("إدارة قاعدة البيانات"),
               windowsFont(QStringLiteral("Traditional Arabic"), 26, true), QRect(200, 0, 767, 57));
     const QFont buttonFont = windowsFont(QStringLiteral("Times New Roman"), 12, true);
-    BitBtn7 = bitButton(header, QStringLiteral("BitBtn7"), QStringLiteral("إغلاق النافذة"), QStringLiteral("close"),
-                        buttonFont, QRect(8, 8, 170, 41));
+    BitBtn7 = bitButton(header, QStringLiteral("BitBtn7"), QStringLiteral("إغلاق النافذة"),
+                        QStringLiteral("close"), buttonFont, QRect(8, 8, 170, 41));
 
     // Right column: two frames of buttons, picture to the right of the caption.
     auto* upper = new QGroupBox(QStringLiteral("بيانات الرقمنة"), this);
@@ -41,16 +41,19 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFi
     lower->setObjectName(QStringLiteral("GroupBox2"));
     lower->setFont(buttonFont);
     lower->setGeometry(967 - 287, 255, 282, 255);
-    auto column = [&](QWidget* frame, const QString& name, const QString& caption, const QString& pic, int y) {
+    auto column = [&](QWidget* frame, const QString& name, const QString& caption,
+                      const QString& pic, int y) {
         QToolButton* b = bitButton(frame, name, caption, pic, buttonFont, QRect(10, y, 262, 64));
         b->setLayoutDirection(Qt::RightToLeft);
         return b;
     };
-    BitBtn1 = column(upper, QStringLiteral("BitBtn1"), QStringLiteral("إستيراد جدول بيانات ملف الرقمنة"),
-                     QStringLiteral("import"), 36);
-    BitBtn2 = column(upper, QStringLiteral("BitBtn2"), QStringLiteral("تفريغ جدول بيانات ملف الرقمنة"),
-                     QStringLiteral("empty"), 108);
-    BitBtn3 = column(lower, QStringLiteral("BitBtn3"), QStringLiteral("حفظ قاعدة البيانات"), QStringLiteral("save"), 36);
+    BitBtn1 =
+        column(upper, QStringLiteral("BitBtn1"), QStringLiteral("إستيراد جدول بيانات ملف الرقمنة"),
+               QStringLiteral("import"), 36);
+    BitBtn2 = column(upper, QStringLiteral("BitBtn2"),
+                     QStringLiteral("تفريغ جدول بيانات ملف الرقمنة"), QStringLiteral("empty"), 108);
+    BitBtn3 = column(lower, QStringLiteral("BitBtn3"), QStringLiteral("حفظ قاعدة البيانات"),
+                     QStringLiteral("save"), 36);
     BitBtn4 = column(lower, QStringLiteral("BitBtn4"), QStringLiteral("إسترجاع قاعدة البيانات"),
                      QStringLiteral("restore"), 108);
     BitBtn5 = column(lower, QStringLiteral("BitBtn5"), QStringLiteral("تفريغ حقول قاعدة البيانات"),
@@ -64,9 +67,11 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFi
     band->setGeometry(0, 62, 967 - 292, 40);
     band->setFrameShape(QFrame::StyledPanel);
     makeLabel(band, QStringLiteral("Label2"), QStringLiteral("جدول بيانات ملف الرقمنة"),
-              windowsFont(QStringLiteral("Times New Roman"), 14, true), QRect(120, 0, 967 - 292 - 120, 40));
-    lblProgress = makeLabel(band, QStringLiteral("lblProgress"), QStringLiteral("0%"),
-                            windowsFont(QStringLiteral("Times New Roman"), 16, true), QRect(6, 0, 110, 40));
+              windowsFont(QStringLiteral("Times New Roman"), 14, true),
+              QRect(120, 0, 967 - 292 - 120, 40));
+    lblProgress =
+        makeLabel(band, QStringLiteral("lblProgress"), QStringLiteral("0%"),
+                  windowsFont(QStringLiteral("Times New Roman"), 16, true), QRect(6, 0, 110, 40));
     lblProgress->hide();
 
     DataSource1 = new DataSource(this, dm->FDTable1);
@@ -75,10 +80,15 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFi
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setGeometry(0, 104, 967 - 292, 538 - 104 - 22 - 17);
     QList<GridColumn> columns;
-    for (const char* f : {"ideleve", "nom", "prenom", "gender", "dateN", "jugment", "type_numact", "annee_insc_naiss",
-                          "numact", "lieuN", "niveau", "class", "Filiere", "numk", "annee_isncp"}) {
+    for (const char* f : {"ideleve", "nom", "prenom", "gender", "dateN", "jugment", "type_numact",
+                          "annee_insc_naiss", "numact", "lieuN", "niveau", "class", "Filiere",
+                          "numk", "annee_isncp"}) {
         const QString name = QString::fromLatin1(f);
-        columns.append({name, name, Qt::AlignLeft, name == "nom" ? 68 : name == "prenom" ? 119 : name == "ideleve" ? 150 : 0});
+        columns.append({name, name, Qt::AlignLeft,
+                        name == "nom"       ? 68
+                        : name == "prenom"  ? 119
+                        : name == "ideleve" ? 150
+                                            : 0});
     }
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setColumns(columns);
@@ -124,30 +134,32 @@ void TForm11::BitBtn1Click() {
     lblProgress->show();
     repaint();
     DigitizationImport import(*dm);
-    import.onProgress = [this](int p) {
-        ProgressBar1->setValue(p);
-        lblProgress->setText(QString::number(p) + QLatin1Char('%'));
-        QCoreApplication::processEvents(); // the window repaints after each row
-    };
-    import.onGridAttached = [this](bool attached) { DBGrid1->setDataSource(attached ? DataSource1 : nullptr); };
-    try {
-        const DigitizationImport::Result r = import.run(dm->OpenDialog1.fileName);
-        ProgressBar1->hide();
-        lblProgress->hide();
-        setBusy(false);
-        dialogs().message(DigitizationImport::successText(r));
-    } catch (const ImportError& e) {
-        ProgressBar1->hide();
-        lblProgress->hide();
-        setBusy(false);
-        dialogs().error(QStringLiteral("حدث خطأ أثناء الاستيراد: ") + e.message());
-    }
+    import.onProgress = [this](int p) { ProgressBar1->setValue(p);
+    lblProgress->setText(QString::number(p) + QLatin1Char('%'));
+    QCoreApplication::processEvents(); // the window repaints after each row
+};
+import.onGridAttached = [this](bool attached) {
+    DBGrid1->setDataSource(attached ? DataSource1 : nullptr);
+}; // namespace zarvik
+try {
+    const DigitizationImport::Result r = import.run(dm->OpenDialog1.fileName);
+    ProgressBar1->hide();
+    lblProgress->hide();
+    setBusy(false);
+    dialogs().message(DigitizationImport::successText(r));
+} catch (const ImportError& e) {
+    ProgressBar1->hide();
+    lblProgress->hide();
+    setBusy(false);
+    dialogs().error(QStringLiteral("حدث خطأ أثناء الاستيراد: ") + e.message());
+}
 }
 
 void TForm11::BitBtn2Click() {
     if (m_busy)
         return;
-    if (!dialogs().confirm(QStringLiteral("هل تريد فعلا تفريغ الجدول") + QLatin1Char('\n') + QStringLiteral("تفريغ الجدول "))) {
+    if (!dialogs().confirm(QStringLiteral("هل تريد فعلا تفريغ الجدول") + QLatin1Char('\n') +
+                           QStringLiteral("تفريغ الجدول "))) {
         close();
         return;
     }
@@ -165,7 +177,9 @@ void TForm11::BitBtn7Click() {
     close();
 }
 
-void TForm11::FormShow() { StatusPanel0->setText(QSysInfo::machineHostName().left(256)); }
+void TForm11::FormShow() {
+    StatusPanel0->setText(QSysInfo::machineHostName().left(256));
+}
 
 void TForm11::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);

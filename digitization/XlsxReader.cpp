@@ -16,7 +16,9 @@ const char* localName(const char* name) {
     return colon ? colon + 1 : name;
 }
 
-bool is(const char* name, const char* wanted) { return std::strcmp(localName(name), wanted) == 0; }
+bool is(const char* name, const char* wanted) {
+    return std::strcmp(localName(name), wanted) == 0;
+}
 
 // The value of the attribute whose local name is `wanted`, or nullptr.
 const char* attr(const char** attrs, const char* wanted) {
@@ -26,7 +28,9 @@ const char* attr(const char** attrs, const char* wanted) {
     return nullptr;
 }
 
-QString lastSegment(const QString& type) { return type.mid(type.lastIndexOf(QLatin1Char('/')) + 1); }
+QString lastSegment(const QString& type) {
+    return type.mid(type.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 // Part names compare without regard to case, with backslashes read as slashes.
 QString partKey(QString name) {
@@ -98,7 +102,8 @@ public:
         if (mode && std::strcmp(mode, "External") == 0)
             return;
         if (id && type && target)
-            rels.append({QString::fromUtf8(id), QString::fromUtf8(type), QString::fromUtf8(target)});
+            rels.append(
+                {QString::fromUtf8(id), QString::fromUtf8(type), QString::fromUtf8(target)});
     }
     void end(const char*) override {}
 };
@@ -197,7 +202,8 @@ public:
             m_in = false;
             QString s = QString::fromUtf8(m_text.value.data(), qsizetype(m_text.value.size()));
             if (s.size() > m_maxChars)
-                return fail(QStringLiteral("a shared string holds more than %1 characters").arg(m_maxChars));
+                return fail(QStringLiteral("a shared string holds more than %1 characters")
+                                .arg(m_maxChars));
             strings.append(std::move(s));
         } else if (m_in) {
             m_text.end(name);
@@ -207,7 +213,8 @@ public:
         if (m_in) {
             m_text.text(s, len);
             if (m_text.value.size() > size_t(m_maxChars) * 4 + 16)
-                fail(QStringLiteral("a shared string holds more than %1 characters").arg(m_maxChars));
+                fail(QStringLiteral("a shared string holds more than %1 characters")
+                         .arg(m_maxChars));
         }
     }
 
@@ -246,21 +253,26 @@ struct XlsxReader::Impl {
             throw XlsxError(QStringLiteral("the workbook has no part %1").arg(part));
         zip_file_t* f = zip_fopen_index(zip, *it, 0);
         if (!f)
-            throw XlsxError(QStringLiteral("cannot read the part %1: %2").arg(part, QString::fromUtf8(zip_strerror(zip))));
+            throw XlsxError(QStringLiteral("cannot read the part %1: %2")
+                                .arg(part, QString::fromUtf8(zip_strerror(zip))));
         XML_Parser p = XML_ParserCreate(nullptr);
         h.parser = p;
         XML_SetUserData(p, &h);
         XML_SetElementHandler(
-            p, [](void* ud, const char* n, const char** a) { static_cast<Handler*>(ud)->start(n, a); },
+            p,
+            [](void* ud, const char* n, const char** a) { static_cast<Handler*>(ud)->start(n, a); },
             [](void* ud, const char* n) { static_cast<Handler*>(ud)->end(n); });
-        XML_SetCharacterDataHandler(p, [](void* ud, const char* s, int len) { static_cast<Handler*>(ud)->text(s, len); });
+        XML_SetCharacterDataHandler(
+            p, [](void* ud, const char* s, int len) { static_cast<Handler*>(ud)->text(s, len); });
         // A document type declaration can define entities that expand without bound: refused.
         XML_SetStartDoctypeDeclHandler(p, [](void* ud, const char*, const char*, const char*, int) {
-            static_cast<Handler*>(ud)->fail(QStringLiteral("the XML declares a document type (entity declarations are refused)"));
+            static_cast<Handler*>(ud)->fail(QStringLiteral(
+                "the XML declares a document type (entity declarations are refused)"));
         });
-        XML_SetEntityDeclHandler(p, [](void* ud, const char*, int, const char*, int, const char*, const char*,
-                                       const char*, const char*) {
-            static_cast<Handler*>(ud)->fail(QStringLiteral("the XML declares entities, which are refused"));
+        XML_SetEntityDeclHandler(p, [](void* ud, const char*, int, const char*, int, const char*,
+                                       const char*, const char*, const char*) {
+            static_cast<Handler*>(ud)->fail(
+                QStringLiteral("the XML declares entities, which are refused"));
         });
         QString error;
         qint64 total = 0;
@@ -268,12 +280,15 @@ struct XlsxReader::Impl {
         for (;;) {
             const zip_int64_t n = zip_fread(f, buf, sizeof buf);
             if (n < 0) {
-                error = QStringLiteral("the part %1 is damaged: %2").arg(part, QString::fromUtf8(zip_file_strerror(f)));
+                error = QStringLiteral("the part %1 is damaged: %2")
+                            .arg(part, QString::fromUtf8(zip_file_strerror(f)));
                 break;
             }
             total += n;
             if (total > limits.maxPartBytes) {
-                error = QStringLiteral("the part %1 inflates beyond %2 bytes").arg(part).arg(limits.maxPartBytes);
+                error = QStringLiteral("the part %1 inflates beyond %2 bytes")
+                            .arg(part)
+                            .arg(limits.maxPartBytes);
                 break;
             }
             const XML_Status st = XML_Parse(p, buf, int(n), n == 0);
@@ -298,7 +313,8 @@ struct XlsxReader::Impl {
     }
 
     QList<Relationship> relsOf(const QString& part) {
-        const QString relsPart = dirOf(part) + QStringLiteral("_rels/") + part.mid(part.lastIndexOf(QLatin1Char('/')) + 1) +
+        const QString relsPart = dirOf(part) + QStringLiteral("_rels/") +
+                                 part.mid(part.lastIndexOf(QLatin1Char('/')) + 1) +
                                  QStringLiteral(".rels");
         RelsHandler h;
         if (has(relsPart))
@@ -346,7 +362,8 @@ public:
             if (m_row < 0)
                 return fail(QStringLiteral("a row has an invalid number"));
             if (m_row >= m_d.limits.maxRows)
-                return fail(QStringLiteral("the sheet has more than %1 rows").arg(m_d.limits.maxRows));
+                return fail(
+                    QStringLiteral("the sheet has more than %1 rows").arg(m_d.limits.maxRows));
             m_col = -1;
             m_used = 0;
             m_any = false;
@@ -414,20 +431,25 @@ private:
         QString text;
         if (m_type == "s") {
             bool ok = false;
-            const int index = QByteArray::fromRawData(m_value.data(), qsizetype(m_value.size())).trimmed().toInt(&ok);
+            const int index = QByteArray::fromRawData(m_value.data(), qsizetype(m_value.size()))
+                                  .trimmed()
+                                  .toInt(&ok);
             if (!ok || index < 0 || index >= m_d.sharedStrings.size())
-                return fail(QStringLiteral("a cell refers to shared string %1, which does not exist")
-                                .arg(QString::fromStdString(m_value)));
+                return fail(
+                    QStringLiteral("a cell refers to shared string %1, which does not exist")
+                        .arg(QString::fromStdString(m_value)));
             text = m_d.sharedStrings[index];
         } else if (m_type == "b") {
-            text = m_value == "1" || m_value == "true" ? QStringLiteral("True") : QStringLiteral("False");
+            text = m_value == "1" || m_value == "true" ? QStringLiteral("True")
+                                                       : QStringLiteral("False");
         } else if (m_type == "d") {
             text = QString::fromUtf8(m_value.data(), qsizetype(m_value.size())).trimmed();
             const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
             if (date.isValid())
                 text = date.toString(QStringLiteral("dd/MM/yyyy"));
         } else if (m_type == "n") {
-            text = XlsxReader::expandExponent(QString::fromLatin1(m_value.data(), qsizetype(m_value.size())).trimmed());
+            text = XlsxReader::expandExponent(
+                QString::fromLatin1(m_value.data(), qsizetype(m_value.size())).trimmed());
             if (m_style >= 0 && m_style < m_d.dateStyle.size() && m_d.dateStyle[m_style]) {
                 const QString date = XlsxReader::serialToDate(text, m_d.date1904);
                 if (!date.isEmpty())
@@ -437,7 +459,8 @@ private:
             text = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
         }
         if (text.size() > m_d.limits.maxCellChars)
-            return fail(QStringLiteral("a cell holds more than %1 characters").arg(m_d.limits.maxCellChars));
+            return fail(QStringLiteral("a cell holds more than %1 characters")
+                            .arg(m_d.limits.maxCellChars));
         if (text.isEmpty())
             return;
         if (m_col >= m_cells.size())
@@ -480,8 +503,9 @@ void XlsxReader::open() {
     const QByteArray head = file.read(8);
     file.close();
     if (head.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
-        throw XlsxError(QStringLiteral("the workbook is encrypted (protected by a password) or in the old .xls "
-                                       "format: it is a compound file, not an .xlsx package"));
+        throw XlsxError(
+            QStringLiteral("the workbook is encrypted (protected by a password) or in the old .xls "
+                           "format: it is a compound file, not an .xlsx package"));
     if (!head.startsWith("PK"))
         throw XlsxError(QStringLiteral("the file is not an .xlsx workbook (not a ZIP package)"));
     int err = 0;
@@ -491,7 +515,8 @@ void XlsxReader::open() {
         zip_error_init_with_code(&ze, err);
         const QString reason = QString::fromUtf8(zip_error_strerror(&ze));
         zip_error_fini(&ze);
-        throw XlsxError(QStringLiteral("the file is not a readable .xlsx workbook: %1").arg(reason));
+        throw XlsxError(
+            QStringLiteral("the file is not a readable .xlsx workbook: %1").arg(reason));
     }
     const zip_int64_t count = zip_get_num_entries(d->zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -514,7 +539,8 @@ void XlsxReader::open() {
                 d->workbookPart = resolve(QString(), r.target);
     }
     if (!d->has(d->workbookPart))
-        throw XlsxError(QStringLiteral("the file is not an .xlsx workbook (it has no workbook part)"));
+        throw XlsxError(
+            QStringLiteral("the file is not an .xlsx workbook (it has no workbook part)"));
     WorkbookHandler wb;
     d->parse(d->workbookPart, wb);
     d->sheets = wb.sheets;
@@ -543,7 +569,9 @@ QStringList XlsxReader::sheetNames() const {
     return names;
 }
 
-bool XlsxReader::date1904() const { return d->date1904; }
+bool XlsxReader::date1904() const {
+    return d->date1904;
+}
 
 void XlsxReader::readSheet(const QString& name, const RowHandler& onRow, int maxColumns) {
     int index = -1;
@@ -564,7 +592,8 @@ QString XlsxReader::expandExponent(const QString& number) {
     const int e = int(number.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive));
     if (e < 0)
         return number;
-    static const QRegularExpression form(QStringLiteral(R"(^([+-]?)(\d*)(?:\.(\d*))?[eE]([+-]?\d+)$)"));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^([+-]?)(\d*)(?:\.(\d*))?[eE]([+-]?\d+)$)"));
     const auto m = form.match(number);
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
         return number;
@@ -612,7 +641,8 @@ QString XlsxReader::serialToDate(const QString& serial, bool date1904) {
         return QDate(1904, 1, 1).addDays(days).toString(QStringLiteral("dd/MM/yyyy"));
     if (days == 60) // the 29 February 1900 that the 1900 date system counts
         return QStringLiteral("29/02/1900");
-    const QDate date = days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
+    const QDate date =
+        days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
     return date.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
@@ -642,7 +672,8 @@ bool XlsxReader::isDateFormat(int id, const QString& code) {
     }
     if (plain.contains(QLatin1Char('d')) || plain.contains(QLatin1Char('y')))
         return true;
-    return plain.contains(QLatin1Char('m')) && !plain.contains(QLatin1Char('h')) && !plain.contains(QLatin1Char('s'));
+    return plain.contains(QLatin1Char('m')) && !plain.contains(QLatin1Char('h')) &&
+           !plain.contains(QLatin1Char('s'));
 }
 
 int XlsxReader::columnIndex(QStringView ref) {

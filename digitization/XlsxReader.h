@@ -13,7 +13,8 @@ namespace zarvik {
 // A workbook that cannot be read, with a reason a clerk can act on.
 class XlsxError : public std::runtime_error {
 public:
-    explicit XlsxError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit XlsxError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:
@@ -49,7 +50,7 @@ public:
     void readSheet(const QString& name, const RowHandler& onRow, int maxColumns = 16384);
 
     // Helpers, public for their own tests.
-    static QString expandExponent(const QString& number); // "1.5E+3" -> "1500"
+    static QString expandExponent(const QString& number);              // "1.5E+3" -> "1500"
     static QString serialToDate(const QString& serial, bool date1904); // empty when not a date
     static bool isDateFormat(int numFmtId, const QString& formatCode);
     static int columnIndex(QStringView cellRef); // "AB12" -> 27; -1 when malformed

@@ -19,17 +19,19 @@ QFrame* header(QWidget* parent, const QString& text, int width, int height, int 
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setGeometry(0, 0, width, height);
     panel->setFrameShape(QFrame::StyledPanel);
-    makeLabel(panel, QStringLiteral("Label3"), text, windowsFont(QStringLiteral("Times New Roman"), points, true),
+    makeLabel(panel, QStringLiteral("Label3"), text,
+              windowsFont(QStringLiteral("Times New Roman"), points, true),
               QRect(0, 0, width, height));
     return panel;
 }
 
 } // namespace
 
-ReferenceListWindow::ReferenceListWindow(const QString& name, const QString& caption, QSize size, DataSet* dataSet,
-                                         DataSource* navigatorSource, const QString& numberField,
-                                         const QString& nameField, const QString& numberLabel,
-                                         const QString& nameLabel, const QFont& labelFont, const QFont& boxFont,
+ReferenceListWindow::ReferenceListWindow(const QString& name, const QString& caption, QSize size,
+                                         DataSet* dataSet, DataSource* navigatorSource,
+                                         const QString& numberField, const QString& nameField,
+                                         const QString& numberLabel, const QString& nameLabel,
+                                         const QFont& labelFont, const QFont& boxFont,
                                          const QString& navigatorName)
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(name);
@@ -40,13 +42,13 @@ ReferenceListWindow::ReferenceListWindow(const QString& name, const QString& cap
     header(this, caption, w, 49, 28);
     DataSource1 = new DataSource(this, dataSet);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    Label1 = makeLabel(this, QStringLiteral("Label1"), numberLabel, labelFont, QRect(w - 20 - 200, 56, 200, 38),
-                       Qt::AlignRight | Qt::AlignVCenter);
+    Label1 = makeLabel(this, QStringLiteral("Label1"), numberLabel, labelFont,
+                       QRect(w - 20 - 200, 56, 200, 38), Qt::AlignRight | Qt::AlignVCenter);
     DBEdit1 = new DBEdit(this);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setGeometry(w - 20 - 130, 96, 130, 42);
-    Label2 = makeLabel(this, QStringLiteral("Label2"), nameLabel, labelFont, QRect(w - 20 - 200, 142, 200, 38),
-                       Qt::AlignRight | Qt::AlignVCenter);
+    Label2 = makeLabel(this, QStringLiteral("Label2"), nameLabel, labelFont,
+                       QRect(w - 20 - 200, 142, 200, 38), Qt::AlignRight | Qt::AlignVCenter);
     DBEdit2 = new DBEdit(this);
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
     DBEdit2->setGeometry(20, 182, w - 40, 42);
@@ -66,21 +68,26 @@ ReferenceListWindow::ReferenceListWindow(const QString& name, const QString& cap
 }
 
 TForm5::TForm5(QWidget* parent)
-    : ReferenceListWindow(QStringLiteral("Form5"), QStringLiteral("الفئات"), QSize(401, 300), dm->CategorieTable,
-                          dm->dscategorie, QStringLiteral("Num_C"), QStringLiteral("Categ"), QStringLiteral("رقم الفئة"),
-                          QStringLiteral("الفئة"), windowsFont(QStringLiteral("Times New Roman"), 22, true),
-                          windowsFont(QStringLiteral("Times New Roman"), 20, true), QStringLiteral("DBNavigator2")) {
+    : ReferenceListWindow(QStringLiteral("Form5"), QStringLiteral("الفئات"), QSize(401, 300),
+                          dm->CategorieTable, dm->dscategorie, QStringLiteral("Num_C"),
+                          QStringLiteral("Categ"), QStringLiteral("رقم الفئة"),
+                          QStringLiteral("الفئة"),
+                          windowsFont(QStringLiteral("Times New Roman"), 22, true),
+                          windowsFont(QStringLiteral("Times New Roman"), 20, true),
+                          QStringLiteral("DBNavigator2")) {
     if (parent)
         setParent(parent, windowFlags());
     DBNavigator2 = m_navigator;
 }
 
 TForm9::TForm9(QWidget* parent)
-    : ReferenceListWindow(QStringLiteral("Form9"), QStringLiteral("المؤسسة المستقبلة"), QSize(515, 303),
-                          dm->EtablisTable, dm->dsetablis, QStringLiteral("Code_E"), QStringLiteral("Libelle"),
+    : ReferenceListWindow(QStringLiteral("Form9"), QStringLiteral("المؤسسة المستقبلة"),
+                          QSize(515, 303), dm->EtablisTable, dm->dsetablis,
+                          QStringLiteral("Code_E"), QStringLiteral("Libelle"),
                           QStringLiteral("الرقم"), QStringLiteral("المؤسسة"),
                           windowsFont(QStringLiteral("Times New Roman"), 20, true),
-                          windowsFont(QStringLiteral("Times New Roman"), 18, false), QStringLiteral("DBNavigator1")) {
+                          windowsFont(QStringLiteral("Times New Roman"), 18, false),
+                          QStringLiteral("DBNavigator1")) {
     if (parent)
         setParent(parent, windowFlags());
     DBNavigator1 = m_navigator;
@@ -89,19 +96,75 @@ TForm9::TForm9(QWidget* parent)
 // ---------------------------------------------------------------- establishment
 
 const QStringList& TForm7::wilayas() {
-    static const QStringList list{
-        "ادرار",        "الشلف ",       "الاغواط ",    "ام البواقي ",     "باتنة ",       "بجاية ",
-        "بسكرة ",       "بشار ",        "البليدة ",    "البويرة ",        "تمنراست ",     "تبسة ",
-        "تلمسان ",      "تيارت ",       "تيزي وزو ",   "الجزائر ",        "الجلفة ",      "جيجل ",
-        "سطيف ",        "سعيدة",        "سكيكدة ",     "سيدي بلعباس ",    "عنابة ",       "قالمة ",
-        "قسنطينة ",     "المدية ",      "مستغانم ",    "المسيلة ",        "معسكر ",       "ورقلة ",
-        "وهران ",       "البيض ",       "اليزي ",      "برج بوعريريج ",   "بومرداس ",     "الطارف ",
-        "تندوف ",       "تسمسيلت ",     "الوادي ",     "خنشلة ",          "سوق اهراس ",   "تيبازة ",
-        "ميلة ",        "عين الدفلة ",  "النعامة ",    "عين تيموشنت ",    "غرداية ",      "غيليزان ",
-        "تيميمون ",     "برج باجي مختار ", "أولاد جلال ", "بني عباس ",     "عين صالح ",    "عين قزام ",
-        "تقرت ",        "جانت ",        "المغير ",     "المنيعة",         "أفلو",         "بريكة",
-        "القنطرة",      "بير العاتر",   "العريشة",     "قصر الشلالة",     "عين وسارة",    "مسعد",
-        "قصر البخاري",  "بوسعادة",      "الابيض سيد الشيخ"};
+    static const QStringList list{"ادرار",
+                                  "الشلف ",
+                                  "الاغواط ",
+                                  "ام البواقي ",
+                                  "باتنة ",
+                                  "بجاية ",
+                                  "بسكرة ",
+                                  "بشار ",
+                                  "البليدة ",
+                                  "البويرة ",
+                                  "تمنراست ",
+                                  "تبسة ",
+                                  "تلمسان ",
+                                  "تيارت ",
+                                  "تيزي وزو ",
+                                  "الجزائر ",
+                                  "الجلفة ",
+                                  "جيجل ",
+                                  "سطيف ",
+                                  "سعيدة",
+                                  "سكيكدة ",
+                                  "سيدي بلعباس ",
+                                  "عنابة ",
+                                  "قالمة ",
+                                  "قسنطينة ",
+                                  "المدية ",
+                                  "مستغانم ",
+                                  "المسيلة ",
+                                  "معسكر ",
+                                  "ورقلة ",
+                                  "وهران ",
+                                  "البيض ",
+                                  "اليزي ",
+                                  "برج بوعريريج ",
+                                  "بومرداس ",
+                                  "الطارف ",
+                                  "تندوف ",
+                                  "تسمسيلت ",
+                                  "الوادي ",
+                                  "خنشلة ",
+                                  "سوق اهراس ",
+                                  "تيبازة ",
+                                  "ميلة ",
+                                  "عين الدفلة ",
+                                  "النعامة ",
+                                  "عين تيموشنت ",
+                                  "غرداية ",
+                                  "غيليزان ",
+                                  "تيميمون ",
+                                  "برج باجي مختار ",
+                                  "أولاد جلال ",
+                                  "بني عباس ",
+                                  "عين صالح ",
+                                  "عين قزام ",
+                                  "تقرت ",
+                                  "جانت ",
+                                  "المغير ",
+                                  "المنيعة",
+                                  "أفلو",
+                                  "بريكة",
+                                  "القنطرة",
+                                  "بير العاتر",
+                                  "العريشة",
+                                  "قصر الشلالة",
+                                  "عين وسارة",
+                                  "مسعد",
+                                  "قصر البخاري",
+                                  "بوسعادة",
+                                  "الابيض سيد الشيخ"};
     return list;
 }
 
@@ -121,7 +184,8 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     const QFont boxFont = windowsFont(QStringLiteral("Times New Roman"), 20, true);
     // Visual coordinates inside the group: right column label | box, left column label | box.
     auto label = [&](const QString& name, const QString& text, int x, int y, int w) {
-        makeLabel(group, name, text, labelFont, QRect(x, y, w, 42), Qt::AlignRight | Qt::AlignVCenter);
+        makeLabel(group, name, text, labelFont, QRect(x, y, w, 42),
+                  Qt::AlignRight | Qt::AlignVCenter);
     };
     auto edit = [&](const QString& name, const QString& field, const QRect& r) {
         auto* e = new DBEdit(group);
@@ -140,7 +204,8 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     label(QStringLiteral("Label6"), QStringLiteral("البلدية"), 200, 142, 120);
     DBEdit6 = edit(QStringLiteral("DBEdit6"), QStringLiteral("Commune"), QRect(10, 142, 185, 42));
     label(QStringLiteral("Label2"), QStringLiteral("المديرية"), 506, 206, 155);
-    DBEdit2 = edit(QStringLiteral("DBEdit2"), QStringLiteral("DirectionG"), QRect(330, 206, 170, 42));
+    DBEdit2 =
+        edit(QStringLiteral("DBEdit2"), QStringLiteral("DirectionG"), QRect(330, 206, 170, 42));
     label(QStringLiteral("Label7"), QStringLiteral("الولاية"), 200, 206, 120);
     DBComboBox1 = new DBComboBox(group);
     DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
@@ -150,9 +215,11 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     DBComboBox1->setMaxVisibleItems(15);
     DBComboBox1->bind(DataSource1, QStringLiteral("Wilaya"));
     label(QStringLiteral("Label4"), QStringLiteral("السنة الدراسية"), 506, 270, 155);
-    DBEdit4 = edit(QStringLiteral("DBEdit4"), QStringLiteral("Annee_Sch"), QRect(330, 270, 170, 42));
+    DBEdit4 =
+        edit(QStringLiteral("DBEdit4"), QStringLiteral("Annee_Sch"), QRect(330, 270, 170, 42));
 
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit3, DBEdit5, DBEdit6, DBEdit2, DBComboBox1})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{DBEdit1, DBEdit3, DBEdit5, DBEdit6, DBEdit2, DBComboBox1})
         enterMovesFocus(w);
     setTabOrder(DBEdit1, DBEdit3);
     setTabOrder(DBEdit3, DBEdit5);
@@ -166,9 +233,12 @@ TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     bottom->setGeometry(0, 487 - 72, 680, 72);
     bottom->setFrameShape(QFrame::StyledPanel);
     const QFont none;
-    BitBtn1 = bitButton(bottom, QStringLiteral("BitBtn1"), QString(), QStringLiteral("confirm"), none, QRect(10, 10, 300, 52));
-    BitBtn2 = bitButton(bottom, QStringLiteral("BitBtn2"), QString(), QStringLiteral("edit"), none, QRect(320, 10, 170, 52));
-    BitBtn3 = bitButton(bottom, QStringLiteral("BitBtn3"), QString(), QStringLiteral("delete"), none, QRect(500, 10, 170, 52));
+    BitBtn1 = bitButton(bottom, QStringLiteral("BitBtn1"), QString(), QStringLiteral("confirm"),
+                        none, QRect(10, 10, 300, 52));
+    BitBtn2 = bitButton(bottom, QStringLiteral("BitBtn2"), QString(), QStringLiteral("edit"), none,
+                        QRect(320, 10, 170, 52));
+    BitBtn3 = bitButton(bottom, QStringLiteral("BitBtn3"), QString(), QStringLiteral("delete"),
+                        none, QRect(500, 10, 170, 52));
     BitBtn1->setToolTip(QStringLiteral("تاكيد"));
     BitBtn2->setToolTip(QStringLiteral("تعديل"));
     BitBtn3->setToolTip(QStringLiteral("حذف"));
@@ -188,7 +258,9 @@ void TForm7::BitBtn1Click() {
     info->refresh();
 }
 
-void TForm7::BitBtn2Click() { dm->InfoTable->edit(); }
+void TForm7::BitBtn2Click() {
+    dm->InfoTable->edit();
+}
 
 void TForm7::BitBtn3Click() {
     DataSet* info = dm->InfoTable;

@@ -25,9 +25,10 @@ public:
 
 protected:
     ReferenceListWindow(const QString& name, const QString& caption, QSize size, DataSet* dataSet,
-                        DataSource* navigatorSource, const QString& numberField, const QString& nameField,
-                        const QString& numberLabel, const QString& nameLabel, const QFont& labelFont,
-                        const QFont& boxFont, const QString& navigatorName);
+                        DataSource* navigatorSource, const QString& numberField,
+                        const QString& nameField, const QString& numberLabel,
+                        const QString& nameLabel, const QFont& labelFont, const QFont& boxFont,
+                        const QString& navigatorName);
     DBNavigator* m_navigator;
 };
 
@@ -59,12 +60,12 @@ public:
     static const QStringList& wilayas();
 
     DataSource* DataSource1;
-    DBEdit* DBEdit1; // NumMica
-    DBEdit* DBEdit2; // DirectionG
-    DBEdit* DBEdit3; // NomEtab
-    DBEdit* DBEdit4; // Annee_Sch
-    DBEdit* DBEdit5; // Daira
-    DBEdit* DBEdit6; // Commune
+    DBEdit* DBEdit1;         // NumMica
+    DBEdit* DBEdit2;         // DirectionG
+    DBEdit* DBEdit3;         // NomEtab
+    DBEdit* DBEdit4;         // Annee_Sch
+    DBEdit* DBEdit5;         // Daira
+    DBEdit* DBEdit6;         // Commune
     DBComboBox* DBComboBox1; // Wilaya
     QToolButton* BitBtn1;
     QToolButton* BitBtn2;

@@ -3,9 +3,10 @@
 namespace zarvik {
 
 const QStringList& searchFields() {
-    static const QStringList fields{QStringLiteral("Numidwassi"), QStringLiteral("Nom_B"),    QStringLiteral("Num_Dosier"),
-                                    QStringLiteral("numidscol"),  QStringLiteral("NomPer_B"), QStringLiteral("Nomwassi"),
-                                    QStringLiteral("Prenomwassi"), QStringLiteral("Nommer_B"), QStringLiteral("Prenom_B")};
+    static const QStringList fields{
+        QStringLiteral("Numidwassi"),  QStringLiteral("Nom_B"),    QStringLiteral("Num_Dosier"),
+        QStringLiteral("numidscol"),   QStringLiteral("NomPer_B"), QStringLiteral("Nomwassi"),
+        QStringLiteral("Prenomwassi"), QStringLiteral("Nommer_B"), QStringLiteral("Prenom_B")};
     return fields;
 }
 

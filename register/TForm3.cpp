@@ -19,7 +19,9 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFixe
     centreOnScreen(this);
 }
 
-void TForm3::FormClose() { showWindow(Form1); }
+void TForm3::FormClose() {
+    showWindow(Form1);
+}
 
 void TForm3::closeEvent(QCloseEvent* e) {
     guarded([this] { FormClose(); });

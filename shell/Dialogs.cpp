@@ -32,7 +32,9 @@ Dialogs& dialogs() {
     return current ? *current : console;
 }
 
-void setDialogs(Dialogs* service) { current = service; }
+void setDialogs(Dialogs* service) {
+    current = service;
+}
 
 QString errorBoxText(const QString& text) {
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))
@@ -40,7 +42,9 @@ QString errorBoxText(const QString& text) {
     return text;
 }
 
-void reportError(const QString& text) { dialogs().error(errorBoxText(text)); }
+void reportError(const QString& text) {
+    dialogs().error(errorBoxText(text));
+}
 
 QString applicationTitle() {
     QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();

@@ -43,16 +43,19 @@ QString applicationTitle();
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "message", "question", "confirm", "okCancel", "error", "information", "open", "save"
+        QString kind; // "message", "question", "confirm", "okCancel", "error", "information",
+                      // "open", "save"
         QString text;
         QString caption;
     };
     QList<Shown> shown;
-    QQueue<bool> answers;      // for question, confirm and okCancel
+    QQueue<bool> answers; // for question, confirm and okCancel
     bool defaultAnswer = false;
     QQueue<QString> fileNames; // for the file dialogs; empty queue means cancel
 
-    void message(const QString& text) override { shown.append({"message", text, applicationTitle()}); }
+    void message(const QString& text) override {
+        shown.append({"message", text, applicationTitle()});
+    }
     bool question(const QString& text, const QString& caption) override {
         shown.append({"question", text, caption});
         return next();
@@ -65,7 +68,9 @@ public:
         shown.append({"okCancel", text, {}});
         return next();
     }
-    void error(const QString& text, const QString& caption) override { shown.append({"error", text, caption}); }
+    void error(const QString& text, const QString& caption) override {
+        shown.append({"error", text, caption});
+    }
     void information(const QString& text) override { shown.append({"information", text, {}}); }
     QString openFileName(const QString& filter) override {
         shown.append({"open", filter, {}});

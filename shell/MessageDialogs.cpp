@@ -18,12 +18,14 @@ QString displayText(QString text) {
     return text;
 }
 
-int run(QMessageBox::Icon icon, const QString& caption, const QString& text, QMessageBox::StandardButtons buttons,
-        QMessageBox::StandardButton escape) {
-    QMessageBox box(icon, caption.isEmpty() ? applicationTitle() : caption, displayText(text), buttons);
+int run(QMessageBox::Icon icon, const QString& caption, const QString& text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape) {
+    QMessageBox box(icon, caption.isEmpty() ? applicationTitle() : caption, displayText(text),
+                    buttons);
     box.setEscapeButton(escape == QMessageBox::NoButton ? nullptr : box.button(escape));
     if (escape == QMessageBox::NoButton)
-        box.setWindowFlags((box.windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
+        box.setWindowFlags((box.windowFlags() | Qt::CustomizeWindowHint) &
+                           ~Qt::WindowCloseButtonHint);
     return box.exec();
 }
 
@@ -36,7 +38,8 @@ QString qtFilter(const QString& filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString pattern = parts[i + 1].isEmpty() ? parts[i] : parts[i + 1];
         const QString label = parts[i].isEmpty() ? pattern : parts[i];
-        out.append(QStringLiteral("%1 (%2)").arg(label, QString(pattern).replace(QLatin1Char(';'), QLatin1Char(' '))));
+        out.append(QStringLiteral("%1 (%2)").arg(
+            label, QString(pattern).replace(QLatin1Char(';'), QLatin1Char(' '))));
     }
     if (parts.size() % 2 == 1 && !parts.last().isEmpty())
         out.append(QStringLiteral("%1 (%1)").arg(parts.last()));
@@ -50,18 +53,18 @@ void MessageDialogs::message(const QString& text) {
 }
 
 bool MessageDialogs::question(const QString& text, const QString& caption) {
-    return run(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) ==
-           QMessageBox::Yes;
+    return run(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::NoButton) == QMessageBox::Yes;
 }
 
 bool MessageDialogs::confirm(const QString& text) {
-    return run(QMessageBox::Question, applicationTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return run(QMessageBox::Question, applicationTitle(), text, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool MessageDialogs::okCancel(const QString& text) {
-    return run(QMessageBox::Question, applicationTitle(), text, QMessageBox::Ok | QMessageBox::Cancel,
-               QMessageBox::Cancel) == QMessageBox::Ok;
+    return run(QMessageBox::Question, applicationTitle(), text,
+               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 void MessageDialogs::error(const QString& text, const QString& caption) {
@@ -73,11 +76,13 @@ void MessageDialogs::information(const QString& text) {
 }
 
 QString MessageDialogs::openFileName(const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), qtFilter(filter));
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
+                                        qtFilter(filter));
 }
 
 QString MessageDialogs::saveFileName(const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(), qtFilter(filter), nullptr,
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(),
+                                        qtFilter(filter), nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 

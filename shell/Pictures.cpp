@@ -93,6 +93,8 @@ QPixmap picture(const QString& name, int size) {
     return pm;
 }
 
-QIcon pictureIcon(const QString& name, int size) { return QIcon(picture(name, size)); }
+QIcon pictureIcon(const QString& name, int size) {
+    return QIcon(picture(name, size));
+}
 
 } // namespace zarvik

@@ -1,12 +1,12 @@
 #include "shell/ShellWindows.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Fonts.h"
-#include "shell/Forms.h"
 #include "digitization/TForm11.h"
 #include "record/TForm4.h"
 #include "reference/ReferenceWindows.h"
 #include "register/TForm3.h"
+#include "shell/Dialogs.h"
+#include "shell/Fonts.h"
+#include "shell/Forms.h"
 #include "shell/Pictures.h"
 #include "shell/WindowKit.h"
 
@@ -31,14 +31,17 @@ std::function<void(const QString&, bool)>& shellHook() {
 }
 } // namespace
 
-void setShellOpenHook(std::function<void(const QString&, bool)> hook) { shellHook() = std::move(hook); }
+void setShellOpenHook(std::function<void(const QString&, bool)> hook) {
+    shellHook() = std::move(hook);
+}
 
 void shellOpen(const QString& target, bool isUrl) {
     if (shellHook()) {
         shellHook()(target, isUrl);
         return;
     }
-    QDesktopServices::openUrl(isUrl ? QUrl(target) : QUrl::fromLocalFile(QDir::current().absoluteFilePath(target)));
+    QDesktopServices::openUrl(
+        isUrl ? QUrl(target) : QUrl::fromLocalFile(QDir::current().absoluteFilePath(target)));
 }
 
 // ---------------------------------------------------------------- activity bar
@@ -79,8 +82,10 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
     Image1->setGeometry(16, 40, 137, 137);
     Image1->setPixmap(picture(QStringLiteral("logo"), 137));
     Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("ZARVIK"),
-                       windowsFont(QStringLiteral("Times New Roman"), 40, true), QRect(165, 40, 300, 70));
-    Label1 = makeLabel(this, QStringLiteral("Label1"), kProduct, windowsFont(QStringLiteral("Times New Roman"), 16, true),
+                       windowsFont(QStringLiteral("Times New Roman"), 40, true),
+                       QRect(165, 40, 300, 70));
+    Label1 = makeLabel(this, QStringLiteral("Label1"), kProduct,
+                       windowsFont(QStringLiteral("Times New Roman"), 16, true),
                        QRect(165, 115, 300, 50));
     ProgressBar1 = new HoldingProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -94,10 +99,12 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
     scGPActivityBar1->setActive(true);
     QPalette highlight;
     highlight.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
-    Label3 = makeLabel(this, QStringLiteral("Label3"), kVersion, windowsFont(QStringLiteral("Times New Roman"), 12, true),
+    Label3 = makeLabel(this, QStringLiteral("Label3"), kVersion,
+                       windowsFont(QStringLiteral("Times New Roman"), 12, true),
                        QRect(262, 280, 210, 30), Qt::AlignRight | Qt::AlignVCenter);
     Label3->setPalette(highlight);
-    Label4 = makeLabel(this, QStringLiteral("Label4"), kRights, windowsFont(QStringLiteral("Times New Roman"), 10, true),
+    Label4 = makeLabel(this, QStringLiteral("Label4"), kRights,
+                       windowsFont(QStringLiteral("Times New Roman"), 10, true),
                        QRect(10, 284, 250, 24), Qt::AlignLeft | Qt::AlignVCenter);
     Label4->setPalette(highlight);
     Timer1 = new QTimer(this);
@@ -129,24 +136,34 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
     setAutoFillBackground(true);
     setPalette(QPalette(QColor(227, 227, 227))); // the light 3-D colour
     const QFont font = windowsFont(QStringLiteral("Times New Roman"), 20, true);
-    SpeedButton1 = pictureButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("واجهة إدخال البيانات"),
-                                 QStringLiteral("إدخال البيانات"), QStringLiteral("register"), font,
-                                 QRect((551 - 298) / 2, 10, 298, 165), 100);
-    SpeedButton4 = pictureButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("مطبوعات"), QStringLiteral("مطبوعات"),
-                                 QStringLiteral("print"), font, QRect(12, 185, 177, 162), 96);
-    SpeedButton5 = pictureButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("إعدادات البرنامج"),
-                                 QStringLiteral("إعدادات"), QStringLiteral("settings"), font,
-                                 QRect((551 - 153) / 2, 185, 153, 162), 96);
-    SpeedButton3 = pictureButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("حول البرنامج"),
-                                 QStringLiteral("حول البرنامج"), QStringLiteral("about"), font,
-                                 QRect(551 - 12 - 167, 185, 167, 162), 96);
-    SpeedButton2 = pictureButton(this, QStringLiteral("SpeedButton2"), QString(), QStringLiteral("خروج"),
-                                 QStringLiteral("exit"), font, QRect((551 - 137) / 2, 352, 137, 144), 110);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton2Click(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton3Click(); }); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton4Click(); }); });
-    connect(SpeedButton5, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton5Click(); }); });
+    SpeedButton1 =
+        pictureButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("واجهة إدخال البيانات"),
+                      QStringLiteral("إدخال البيانات"), QStringLiteral("register"), font,
+                      QRect((551 - 298) / 2, 10, 298, 165), 100);
+    SpeedButton4 = pictureButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("مطبوعات"),
+                                 QStringLiteral("مطبوعات"), QStringLiteral("print"), font,
+                                 QRect(12, 185, 177, 162), 96);
+    SpeedButton5 =
+        pictureButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("إعدادات البرنامج"),
+                      QStringLiteral("إعدادات"), QStringLiteral("settings"), font,
+                      QRect((551 - 153) / 2, 185, 153, 162), 96);
+    SpeedButton3 =
+        pictureButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("حول البرنامج"),
+                      QStringLiteral("حول البرنامج"), QStringLiteral("about"), font,
+                      QRect(551 - 12 - 167, 185, 167, 162), 96);
+    SpeedButton2 =
+        pictureButton(this, QStringLiteral("SpeedButton2"), QString(), QStringLiteral("خروج"),
+                      QStringLiteral("exit"), font, QRect((551 - 137) / 2, 352, 137, 144), 110);
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton2Click(); }); });
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton3Click(); }); });
+    connect(SpeedButton4, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton4Click(); }); });
+    connect(SpeedButton5, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton5Click(); }); });
     centreOnScreen(this);
 }
 
@@ -156,13 +173,18 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton2Click() {
-    if (dialogs().question(QStringLiteral("هل تود فعلا الخروج من البرنامج؟"), QStringLiteral("إغلاق البرنامج")))
+    if (dialogs().question(QStringLiteral("هل تود فعلا الخروج من البرنامج؟"),
+                           QStringLiteral("إغلاق البرنامج")))
         terminateApplication();
 }
 
-void TForm1::SpeedButton3Click() { showWindow(Form10); }
+void TForm1::SpeedButton3Click() {
+    showWindow(Form10);
+}
 
-void TForm1::SpeedButton4Click() { shellOpen(QStringLiteral("./Docs"), false); }
+void TForm1::SpeedButton4Click() {
+    shellOpen(QStringLiteral("./Docs"), false);
+}
 
 void TForm1::SpeedButton5Click() {
     showWindow(Form6);
@@ -177,33 +199,48 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
     setLayoutDirection(Qt::RightToLeft);
     setFixedSize(649, 465);
     const QFont font = windowsFont(QStringLiteral("Times New Roman"), 20, true);
-    SpeedButton1 = pictureButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("بيانات المؤسسة"),
-                                 QStringLiteral("معلومات حول المؤسسة"), QStringLiteral("info"), font,
-                                 QRect(649 - 30 - 273, 60, 273, 185));
-    SpeedButton3 = pictureButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("الفئات"), QStringLiteral("الفئات"),
-                                 QStringLiteral("categories"), font, QRect(30, 60, 273, 185));
-    SpeedButton4 = pictureButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("المؤسسة المستقبلة"),
-                                 QStringLiteral("المؤسسة المستقبلة"), QStringLiteral("receiving"), font,
-                                 QRect((649 - 273) / 2, 262, 273, 185));
-    BitBtn7 = bitButton(this, QStringLiteral("BitBtn7"), QStringLiteral("الرئيسية"), QStringLiteral("home"),
-                        windowsFont(QStringLiteral("Times New Roman"), 14, true), QRect(8, 8, 177, 41));
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton3Click(); }); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton4Click(); }); });
+    SpeedButton1 =
+        pictureButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("بيانات المؤسسة"),
+                      QStringLiteral("معلومات حول المؤسسة"), QStringLiteral("info"), font,
+                      QRect(649 - 30 - 273, 60, 273, 185));
+    SpeedButton3 = pictureButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("الفئات"),
+                                 QStringLiteral("الفئات"), QStringLiteral("categories"), font,
+                                 QRect(30, 60, 273, 185));
+    SpeedButton4 =
+        pictureButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("المؤسسة المستقبلة"),
+                      QStringLiteral("المؤسسة المستقبلة"), QStringLiteral("receiving"), font,
+                      QRect((649 - 273) / 2, 262, 273, 185));
+    BitBtn7 = bitButton(
+        this, QStringLiteral("BitBtn7"), QStringLiteral("الرئيسية"), QStringLiteral("home"),
+        windowsFont(QStringLiteral("Times New Roman"), 14, true), QRect(8, 8, 177, 41));
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton3Click(); }); });
+    connect(SpeedButton4, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton4Click(); }); });
     connect(BitBtn7, &QToolButton::clicked, this, [this] { guarded([this] { BitBtn7Click(); }); });
     centreOnScreen(this);
 }
 
-void TForm6::SpeedButton1Click() { showWindow(Form7); }
-void TForm6::SpeedButton3Click() { showWindow(Form5); }
-void TForm6::SpeedButton4Click() { showWindow(Form9); }
+void TForm6::SpeedButton1Click() {
+    showWindow(Form7);
+}
+void TForm6::SpeedButton3Click() {
+    showWindow(Form5);
+}
+void TForm6::SpeedButton4Click() {
+    showWindow(Form9);
+}
 
 void TForm6::BitBtn7Click() {
     close();
     showWindow(Form1);
 }
 
-void TForm6::FormClose() { showWindow(Form1); }
+void TForm6::FormClose() {
+    showWindow(Form1);
+}
 
 void TForm6::closeEvent(QCloseEvent* e) {
     guarded([this] { FormClose(); });
@@ -212,7 +249,9 @@ void TForm6::closeEvent(QCloseEvent* e) {
 
 // ---------------------------------------------------------------- about
 
-QString TForm10::webPage() { return QStringLiteral("https://zarvik.example.org"); }
+QString TForm10::webPage() {
+    return QStringLiteral("https://zarvik.example.org");
+}
 
 TForm10::TForm10(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form10"));
@@ -227,19 +266,23 @@ TForm10::TForm10(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFi
     logo->setObjectName(QStringLiteral("Image1"));
     logo->setGeometry(12, 16, 129, 129);
     logo->setPixmap(picture(QStringLiteral("logo"), 129));
-    makeLabel(top, QStringLiteral("Label1"), QStringLiteral("ZARVIK"), windowsFont(QStringLiteral("Times New Roman"), 40, true),
-              QRect(150, 10, 315, 70));
-    makeLabel(top, QStringLiteral("Label3"), kProduct, windowsFont(QStringLiteral("Times New Roman"), 14, true),
-              QRect(150, 82, 315, 40));
+    makeLabel(top, QStringLiteral("Label1"), QStringLiteral("ZARVIK"),
+              windowsFont(QStringLiteral("Times New Roman"), 40, true), QRect(150, 10, 315, 70));
+    makeLabel(top, QStringLiteral("Label3"), kProduct,
+              windowsFont(QStringLiteral("Times New Roman"), 14, true), QRect(150, 82, 315, 40));
     makeLabel(top, QStringLiteral("Label4"), kVersion + QStringLiteral("  "),
               windowsFont(QStringLiteral("Times New Roman"), 12, true), QRect(12, 148, 250, 26),
               Qt::AlignLeft | Qt::AlignVCenter);
     const QFont contact = windowsFont(QStringLiteral("Times New Roman"), 14, true);
-    makeLabel(this, QStringLiteral("Label5"), QStringLiteral("Zarvik — فريق التطوير"), contact, QRect(0, 188, 475, 28));
-    makeLabel(this, QStringLiteral("Label6"), QStringLiteral("contact@zarvik.example.org"), contact, QRect(0, 218, 475, 28));
-    makeLabel(this, QStringLiteral("Label7"), QStringLiteral("+213 (0) 00 00 00 00"), contact, QRect(0, 248, 475, 28));
-    Label2 = makeLabel(this, QStringLiteral("Label2"), webPage(), windowsFont(QStringLiteral("Times New Roman"), 18, true),
-                       QRect(0, 288, 475, 36));
+    makeLabel(this, QStringLiteral("Label5"), QStringLiteral("Zarvik — فريق التطوير"), contact,
+              QRect(0, 188, 475, 28));
+    makeLabel(this, QStringLiteral("Label6"), QStringLiteral("contact@zarvik.example.org"), contact,
+              QRect(0, 218, 475, 28));
+    makeLabel(this, QStringLiteral("Label7"), QStringLiteral("+213 (0) 00 00 00 00"), contact,
+              QRect(0, 248, 475, 28));
+    Label2 =
+        makeLabel(this, QStringLiteral("Label2"), webPage(),
+                  windowsFont(QStringLiteral("Times New Roman"), 18, true), QRect(0, 288, 475, 36));
     Label2->setLayoutDirection(Qt::LeftToRight);
     Label2->setCursor(Qt::PointingHandCursor);
     QPalette link = Label2->palette();
@@ -262,6 +305,8 @@ bool TForm10::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm10::Label2Click() { shellOpen(webPage(), true); }
+void TForm10::Label2Click() {
+    shellOpen(webPage(), true);
+}
 
 } // namespace zarvik

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QStyleFactory>
 
-static void initShellResources() { Q_INIT_RESOURCE(shell); }
+static void initShellResources() {
+    Q_INIT_RESOURCE(shell);
+}
 
 namespace zarvik {
 
@@ -14,7 +16,8 @@ bool applyVisualStyle(QApplication& app, const char* resource) {
     initShellResources();
     QFile sheet(QString::fromLatin1(resource));
     if (!sheet.open(QIODevice::ReadOnly)) {
-        dialogs().error(QStringLiteral("Style 'Iceberg Classico' not found: %1").arg(QString::fromLatin1(resource)));
+        dialogs().error(QStringLiteral("Style 'Iceberg Classico' not found: %1")
+                            .arg(QString::fromLatin1(resource)));
         return false;
     }
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))

@@ -42,8 +42,8 @@ void centreOnScreen(QWidget* w) {
     w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font, const QRect& geometry,
-                  Qt::Alignment align) {
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
+                  const QRect& geometry, Qt::Alignment align) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setFont(font);
@@ -54,8 +54,9 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
     return l;
 }
 
-QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip,
-                           const QString& pic, const QFont& font, const QRect& geometry, int iconSize) {
+QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& caption,
+                           const QString& tooltip, const QString& pic, const QFont& font,
+                           const QRect& geometry, int iconSize) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(caption);
@@ -71,14 +72,15 @@ QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& 
     return b;
 }
 
-QToolButton* bitButton(QWidget* parent, const QString& name, const QString& caption, const QString& pic,
-                       const QFont& font, const QRect& geometry) {
+QToolButton* bitButton(QWidget* parent, const QString& name, const QString& caption,
+                       const QString& pic, const QFont& font, const QRect& geometry) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(caption);
     b->setIcon(pictureIcon(pic, 48));
     b->setIconSize(QSize(32, 32));
-    b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly
+                                            : Qt::ToolButtonTextBesideIcon);
     b->setFont(font);
     b->setGeometry(geometry);
     return b;
@@ -89,8 +91,12 @@ void terminateApplication() {
     QCoreApplication::quit();
 }
 
-bool applicationTerminated() { return terminated; }
+bool applicationTerminated() {
+    return terminated;
+}
 
-void resetTerminated() { terminated = false; }
+void resetTerminated() {
+    terminated = false;
+}
 
 } // namespace zarvik

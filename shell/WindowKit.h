@@ -16,14 +16,15 @@ void guarded(const std::function<void()>& handler);
 void showWindow(QWidget* w);
 void centreOnScreen(QWidget* w);
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font, const QRect& geometry,
-                  Qt::Alignment align = Qt::AlignCenter);
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
+                  const QRect& geometry, Qt::Alignment align = Qt::AlignCenter);
 // A flat button with its picture above its caption, a hand cursor and a tooltip.
-QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip,
-                           const QString& picture, const QFont& font, const QRect& geometry, int iconSize = 96);
+QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& caption,
+                           const QString& tooltip, const QString& picture, const QFont& font,
+                           const QRect& geometry, int iconSize = 96);
 // An ordinary button with a picture beside its caption.
-QToolButton* bitButton(QWidget* parent, const QString& name, const QString& caption, const QString& picture,
-                       const QFont& font, const QRect& geometry);
+QToolButton* bitButton(QWidget* parent, const QString& name, const QString& caption,
+                       const QString& picture, const QFont& font, const QRect& geometry);
 
 // Ends the program: the message loop stops; the windows and the data module are destroyed after.
 void terminateApplication();

@@ -10,14 +10,17 @@ namespace zarvik::test {
 // written as text, a double or qint64 as a number, a QDate-styled serial through dateCell().
 class WorkbookWriter {
 public:
-    explicit WorkbookWriter(const QString& path) : m_path(path.toUtf8()) { m_book = workbook_new(m_path.constData()); }
+    explicit WorkbookWriter(const QString& path) : m_path(path.toUtf8()) {
+        m_book = workbook_new(m_path.constData());
+    }
     ~WorkbookWriter() { close(); }
 
     lxw_worksheet* sheet(const char* name) { return workbook_add_worksheet(m_book, name); }
 
     void cell(lxw_worksheet* ws, int row, int col, const QVariant& v) {
         if (v.typeId() == QMetaType::QString)
-            worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), v.toString().toUtf8().constData(), nullptr);
+            worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col),
+                                   v.toString().toUtf8().constData(), nullptr);
         else if (v.isValid())
             worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), v.toDouble(), nullptr);
     }

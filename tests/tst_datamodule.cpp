@@ -11,15 +11,19 @@ class TestDataModule : public QObject {
 private slots:
     void startsWithEveryDataSetOnItsFirstRow() {
         TestProgram p;
-        p.sql(QStringLiteral("INSERT INTO Categorie VALUES (1,'a'),(2,'b'); INSERT INTO INFO (NumMica) VALUES (9);"));
+        p.sql(QStringLiteral("INSERT INTO Categorie VALUES (1,'a'),(2,'b'); INSERT INTO INFO "
+                             "(NumMica) VALUES (9);"));
         Tdm& m = p.start();
         QVERIFY(p.dialogs.shown.isEmpty());
         QVERIFY(m.NewconnectionConnection->connected());
-        QCOMPARE(m.NewconnectionConnection->params(),
-                 (QStringList{"DriverID=SQLite", "Database=" + p.databasePath(), "Password=kro#tiv"}));
+        QCOMPARE(
+            m.NewconnectionConnection->params(),
+            (QStringList{"DriverID=SQLite", "Database=" + p.databasePath(), "Password=kro#tiv"}));
         QVERIFY(!m.NewconnectionConnection->loginPrompt);
-        for (DataSet* ds : {m.BenefisTable, m.CategorieTable, m.EtablisTable, m.InfoTable, m.RakmanaTable})
-            QVERIFY2(ds->active() && ds->recNo() == (ds->isEmpty() ? 0 : 1), qPrintable(ds->objectName()));
+        for (DataSet* ds :
+             {m.BenefisTable, m.CategorieTable, m.EtablisTable, m.InfoTable, m.RakmanaTable})
+            QVERIFY2(ds->active() && ds->recNo() == (ds->isEmpty() ? 0 : 1),
+                     qPrintable(ds->objectName()));
         QCOMPARE(m.CategorieTable->fieldByName("Categ")->asString(), QStringLiteral("a"));
         QVERIFY(!m.FDTable1->active());
         QVERIFY(!m.FDQuery1->active());
@@ -29,7 +33,8 @@ private slots:
         QCOMPARE(m.BenefisTable->fieldByName("Categ")->size(), 25);
         QCOMPARE(m.RakmanaTable->fieldByName("ideleve")->size(), 16);
         QCOMPARE(m.FDTable1->fieldByName("ideleve")->size(), 20);
-        QCOMPARE(m.BenefisTable->fieldByName("DateN_B")->editMask, QStringLiteral("!99/99/0000;1;_"));
+        QCOMPARE(m.BenefisTable->fieldByName("DateN_B")->editMask,
+                 QStringLiteral("!99/99/0000;1;_"));
     }
 
     void startupMessages_data() {
@@ -38,12 +43,22 @@ private slots:
         QTest::addColumn<QString>("expectedErrorPart");
         QTest::addColumn<QStringList>("openSets");
         const QStringList none;
-        QTest::newRow("file absent") << "absent" << "DB file not found:\r\n" << "" << none;
-        QTest::newRow("wrong password") << "password" << "Connection error:\r\n" << "Not a valid password" << none;
-        QTest::newRow("not a database") << "garbage" << "Connection error:\r\n" << "not a database" << none;
-        QTest::newRow("foreign sqlite file") << "foreign" << "Connection error:\r\n" << "password" << none;
+        QTest::newRow("file absent") << "absent"
+                                     << "DB file not found:\r\n"
+                                     << "" << none;
+        QTest::newRow("wrong password") << "password"
+                                        << "Connection error:\r\n"
+                                        << "Not a valid password" << none;
+        QTest::newRow("not a database") << "garbage"
+                                        << "Connection error:\r\n"
+                                        << "not a database" << none;
+        QTest::newRow("foreign sqlite file") << "foreign"
+                                             << "Connection error:\r\n"
+                                             << "password" << none;
         QTest::newRow("table rakmana missing")
-            << "rakmana" << "Connection error:\r\n" << "no such table: rakmana"
+            << "rakmana"
+            << "Connection error:\r\n"
+            << "no such table: rakmana"
             << QStringList{"BenefisTable", "CategorieTable", "EtablisTable", "InfoTable"};
     }
     void startupMessages() {
@@ -75,11 +90,15 @@ private slots:
         const auto shown = p.dialogs.shown.first();
         QCOMPARE(shown.kind, QStringLiteral("message"));
         QVERIFY2(shown.text.startsWith(expectedStart), qPrintable(shown.text));
-        QVERIFY2(shown.text.contains(expectedErrorPart, Qt::CaseInsensitive), qPrintable(shown.text));
-        const QString pathLine = damage == "absent" ? QStringLiteral("\r\n") : QStringLiteral("\r\n\r\nDBPath=");
-        QVERIFY2(shown.text.endsWith(pathLine + QDir::toNativeSeparators(p.databasePath())), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(expectedErrorPart, Qt::CaseInsensitive),
+                 qPrintable(shown.text));
+        const QString pathLine =
+            damage == "absent" ? QStringLiteral("\r\n") : QStringLiteral("\r\n\r\nDBPath=");
+        QVERIFY2(shown.text.endsWith(pathLine + QDir::toNativeSeparators(p.databasePath())),
+                 qPrintable(shown.text));
         QStringList open;
-        for (DataSet* ds : {m.BenefisTable, m.CategorieTable, m.EtablisTable, m.InfoTable, m.RakmanaTable})
+        for (DataSet* ds :
+             {m.BenefisTable, m.CategorieTable, m.EtablisTable, m.InfoTable, m.RakmanaTable})
             if (ds->active())
                 open.append(ds->objectName());
         QCOMPARE(open, openSets);

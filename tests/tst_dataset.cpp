@@ -38,14 +38,21 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("bare name ascends, nulls first, ties in fetch order")
-            << "Num_Dosier" << "Prenom_B" << QStringList{"p4", "p2", "p5", "p3", "p1"};
-        QTest::newRow(":A ascends") << "Num_Dosier:A" << "Prenom_B" << QStringList{"p4", "p2", "p5", "p3", "p1"};
+            << "Num_Dosier"
+            << "Prenom_B" << QStringList{"p4", "p2", "p5", "p3", "p1"};
+        QTest::newRow(":A ascends") << "Num_Dosier:A"
+                                    << "Prenom_B" << QStringList{"p4", "p2", "p5", "p3", "p1"};
         QTest::newRow(":D descends, ties keep fetch order")
-            << "Num_Dosier:D" << "Prenom_B" << QStringList{"p1", "p3", "p2", "p5", "p4"};
+            << "Num_Dosier:D"
+            << "Prenom_B" << QStringList{"p1", "p3", "p2", "p5", "p4"};
         QTest::newRow("text ignores case, stable")
-            << "Nom_B" << "Nom_B" << QStringList{"alpha", "Alpha", "beta", "gamma", "Zed"};
-        QTest::newRow("two keys") << "Categ;Num_Dosier:D" << "Prenom_B" << QStringList{"p1", "p2", "p5", "p3", "p4"};
-        QTest::newRow("empty restores fetch order") << "" << "Prenom_B" << QStringList{"p1", "p2", "p3", "p4", "p5"};
+            << "Nom_B"
+            << "Nom_B" << QStringList{"alpha", "Alpha", "beta", "gamma", "Zed"};
+        QTest::newRow("two keys") << "Categ;Num_Dosier:D"
+                                  << "Prenom_B" << QStringList{"p1", "p2", "p5", "p3", "p4"};
+        QTest::newRow("empty restores fetch order")
+            << ""
+            << "Prenom_B" << QStringList{"p1", "p2", "p3", "p4", "p5"};
     }
     void sortOrder() {
         QFETCH(QString, order);
@@ -125,7 +132,8 @@ private slots:
         b->edit();
         b->fieldByName("Remarque")->setAsString(QStringLiteral("r"));
         b->insert();
-        QCOMPARE(program->scalar("SELECT Remarque FROM Benefis WHERE Num_EXNais='3'"), QStringLiteral("r"));
+        QCOMPARE(program->scalar("SELECT Remarque FROM Benefis WHERE Num_EXNais='3'"),
+                 QStringLiteral("r"));
         QCOMPARE(b->state(), DataSet::State::Insert);
         QCOMPARE(b->recNo(), -1);
         // delete() while inserting only drops the new row.
@@ -164,9 +172,13 @@ private slots:
         b->post();
         const QStringList updates = trace.matching("UPDATE");
         QCOMPARE(updates.size(), 1);
-        QCOMPARE(updates[0], QStringLiteral("UPDATE \"Benefis\" SET \"Categ\" = 'C', \"Nom_B\" = 'x''; DROP TABLE "
-                                            "Benefis; --' WHERE \"Num\" IS 1 AND \"Num_EXNais\" IS '1' AND \"Categ\" IS 'A'"));
-        QCOMPARE(program->scalar("SELECT Nom_B FROM Benefis WHERE Num=1"), QStringLiteral("x'; DROP TABLE Benefis; --"));
+        QCOMPARE(
+            updates[0],
+            QStringLiteral(
+                "UPDATE \"Benefis\" SET \"Categ\" = 'C', \"Nom_B\" = 'x''; DROP TABLE "
+                "Benefis; --' WHERE \"Num\" IS 1 AND \"Num_EXNais\" IS '1' AND \"Categ\" IS 'A'"));
+        QCOMPARE(program->scalar("SELECT Nom_B FROM Benefis WHERE Num=1"),
+                 QStringLiteral("x'; DROP TABLE Benefis; --"));
     }
 
     void insertReadsCounterBackAndWritesOnlyValues() {
@@ -174,7 +186,8 @@ private slots:
         b->insert();
         b->fieldByName("Num_Dosier")->setAsString(QStringLiteral("77"));
         b->post();
-        QCOMPARE(trace.matching("INSERT"), QStringList{"INSERT INTO \"Benefis\" (\"Num_Dosier\") VALUES (77)"});
+        QCOMPARE(trace.matching("INSERT"),
+                 QStringList{"INSERT INTO \"Benefis\" (\"Num_Dosier\") VALUES (77)"});
         QCOMPARE(b->fieldByName("Num")->asInteger(), 6);
         QCOMPARE(b->fieldByName("Num_Dosier")->asInteger(), 77);
         QCOMPARE(b->state(), DataSet::State::Browse);
@@ -249,7 +262,8 @@ private slots:
         QCOMPARE(t->updatesPending(), 3);
         QCOMPARE(t->applyUpdates(0), 0);
         QCOMPARE(t->updatesPending(), 0);
-        QCOMPARE(program->scalar("SELECT group_concat(ideleve) FROM (SELECT ideleve FROM rakmana ORDER BY 1)"),
+        QCOMPARE(program->scalar(
+                     "SELECT group_concat(ideleve) FROM (SELECT ideleve FROM rakmana ORDER BY 1)"),
                  QStringLiteral("200,300,400"));
 
         // A change the database refuses is counted; the others go through.
@@ -266,7 +280,8 @@ private slots:
         QCOMPARE(program->scalar("SELECT nom FROM rakmana WHERE ideleve='200'"), QString());
         QCOMPARE(t->applyUpdates(), 1);
         QCOMPARE(t->updatesPending(), 1);
-        QCOMPARE(program->scalar("SELECT nom FROM rakmana WHERE ideleve='200'"), QStringLiteral("a"));
+        QCOMPARE(program->scalar("SELECT nom FROM rakmana WHERE ideleve='200'"),
+                 QStringLiteral("a"));
 
         // cancelUpdates undoes the cache; closing drops it.
         t->cancelUpdates();
@@ -308,7 +323,8 @@ private slots:
         b->edit();
         b->prior();
         QVERIFY(probe.updates >= 1);
-        QCOMPARE(program->scalar("SELECT count(*) FROM Benefis WHERE Remarque='from control'"), QStringLiteral("1"));
+        QCOMPARE(program->scalar("SELECT count(*) FROM Benefis WHERE Remarque='from control'"),
+                 QStringLiteral("1"));
     }
 };
 

@@ -7,10 +7,12 @@ using namespace zarvik::test;
 
 namespace {
 
-const QVariantList header{QString("ideleve"), QString("nom"), QString("prenom"), QString("gender"), QString("dateN")};
+const QVariantList header{QString("ideleve"), QString("nom"), QString("prenom"), QString("gender"),
+                          QString("dateN")};
 
 // A ministry-style workbook: sheet "Eleve", a header, one pupil a row.
-QString workbook(const QString& path, const QList<QVariantList>& rows, const char* sheet = "Eleve") {
+QString workbook(const QString& path, const QList<QVariantList>& rows,
+                 const char* sheet = "Eleve") {
     WorkbookWriter w(path);
     auto* ws = w.sheet(sheet);
     w.row(ws, 0, header);
@@ -45,17 +47,28 @@ private slots:
     void normalisedIdentifier_data() {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("plain 18 digits") << "188127406166123456" << "188127406166123456";
-        QTest::newRow("exponent form") << "1.88127406166E+017" << "188127406166000000";
-        QTest::newRow("19 digits beyond a double") << "1234567890123456789" << "1234567890123456789";
-        QTest::newRow("leading zeros dropped") << "000123" << "123";
-        QTest::newRow("blanks around") << "  42 " << "42";
-        QTest::newRow("plus sign dropped") << "+7" << "7";
-        QTest::newRow("negative kept") << "-7" << "-7";
-        QTest::newRow("fraction rounds half up") << "12.5" << "13";
-        QTest::newRow("fraction rounds down") << "12.49" << "12";
-        QTest::newRow("carry through nines") << "999.5" << "1000";
-        QTest::newRow("trailing .0") << "1234567890123456.0" << "1234567890123456";
+        QTest::newRow("plain 18 digits") << "188127406166123456"
+                                         << "188127406166123456";
+        QTest::newRow("exponent form") << "1.88127406166E+017"
+                                       << "188127406166000000";
+        QTest::newRow("19 digits beyond a double") << "1234567890123456789"
+                                                   << "1234567890123456789";
+        QTest::newRow("leading zeros dropped") << "000123"
+                                               << "123";
+        QTest::newRow("blanks around") << "  42 "
+                                       << "42";
+        QTest::newRow("plus sign dropped") << "+7"
+                                           << "7";
+        QTest::newRow("negative kept") << "-7"
+                                       << "-7";
+        QTest::newRow("fraction rounds half up") << "12.5"
+                                                 << "13";
+        QTest::newRow("fraction rounds down") << "12.49"
+                                              << "12";
+        QTest::newRow("carry through nines") << "999.5"
+                                             << "1000";
+        QTest::newRow("trailing .0") << "1234567890123456.0"
+                                     << "1234567890123456";
     }
     void normalisedIdentifier() {
         QFETCH(QString, in);
@@ -63,7 +76,8 @@ private slots:
         QCOMPARE(zarvik::normalisedIdentifier(in), out);
     }
     void refusedIdentifiers() {
-        for (const QString& bad : {QString(), QString("  "), QString("12a"), QString("abc"), QString("1.2.3")})
+        for (const QString& bad :
+             {QString(), QString("  "), QString("12a"), QString("abc"), QString("1.2.3")})
             QVERIFY_THROWS_EXCEPTION(std::invalid_argument, zarvik::normalisedIdentifier(bad));
     }
 
@@ -72,8 +86,8 @@ private slots:
         QCOMPARE(dateFromSerial("05/03/2014"), QStringLiteral("05/03/2014"));
         QCOMPARE(dateFromSerial("41000.5"), QStringLiteral("41000.5"));
         QCOMPARE(dateFromSerial(""), QString());
-        QCOMPARE(percentHalfEven(1, 8), 12);  // 12.5 -> 12
-        QCOMPARE(percentHalfEven(3, 8), 38);  // 37.5 -> 38
+        QCOMPARE(percentHalfEven(1, 8), 12); // 12.5 -> 12
+        QCOMPARE(percentHalfEven(3, 8), 38); // 37.5 -> 38
         QCOMPARE(percentHalfEven(1, 3), 33);
         QCOMPARE(percentHalfEven(2, 3), 67);
         QCOMPARE(percentHalfEven(1, 200), 0); // 0.5 -> 0
@@ -82,24 +96,31 @@ private slots:
     }
 
     void importWarnsAndWritesExactDigits() {
-        const QString wb = workbook(file("a.xlsx"),
-                                    {{QString("1234567890123456789"), QString("n1"), QString("p1"), QString("M"), 41000.0},
-                                     {123456789012.0, QString("short"), QString("p2"), QString("F"), QString("05/03/2014")},
-                                     {QString("12345678901234567"), QString("n3"), QString("p3"), QString("M"), QVariant()},
-                                     {1881274061661234.0, QString("n4")}});
+        const QString wb = workbook(
+            file("a.xlsx"),
+            {{QString("1234567890123456789"), QString("n1"), QString("p1"), QString("M"), 41000.0},
+             {123456789012.0, QString("short"), QString("p2"), QString("F"), QString("05/03/2014")},
+             {QString("12345678901234567"), QString("n3"), QString("p3"), QString("M"), QVariant()},
+             {1881274061661234.0, QString("n4")}});
         const auto r = import(wb);
         QCOMPARE(r.rowCount, 4);
         QCOMPARE(r.refused, 0);
         // The short identifier is the first in identifier order: its n is 1, not its line 3.
         QCOMPARE(program->dialogs.texts("message"),
                  QStringList{QStringLiteral("تحذير: رقم التعريف أقل من 16 خانة في السجل رقم 1")});
-        QCOMPARE(program->scalar("SELECT group_concat(ideleve, ',') FROM (SELECT ideleve FROM rakmana ORDER BY ideleve)"),
-                 QStringLiteral("123456789012,12345678901234567,1234567890123456789,1881274061661234"));
-        QCOMPARE(program->scalar("SELECT dateN FROM rakmana WHERE nom='n1'"), QStringLiteral("01/04/2012"));
-        QCOMPARE(program->scalar("SELECT dateN FROM rakmana WHERE nom='short'"), QStringLiteral("05/03/2014"));
-        QCOMPARE(program->scalar("SELECT count(*) FROM rakmana WHERE dateN IS NULL"), QStringLiteral("2"));
+        QCOMPARE(
+            program->scalar("SELECT group_concat(ideleve, ',') FROM (SELECT ideleve FROM rakmana "
+                            "ORDER BY ideleve)"),
+            QStringLiteral("123456789012,12345678901234567,1234567890123456789,1881274061661234"));
+        QCOMPARE(program->scalar("SELECT dateN FROM rakmana WHERE nom='n1'"),
+                 QStringLiteral("01/04/2012"));
+        QCOMPARE(program->scalar("SELECT dateN FROM rakmana WHERE nom='short'"),
+                 QStringLiteral("05/03/2014"));
+        QCOMPARE(program->scalar("SELECT count(*) FROM rakmana WHERE dateN IS NULL"),
+                 QStringLiteral("2"));
         QCOMPARE(progress, (QStringList{"0", "25", "50", "75", "100"}));
-        QCOMPARE(DigitizationImport::successText(r), QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: 4"));
+        QCOMPARE(DigitizationImport::successText(r),
+                 QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: 4"));
         QCOMPARE(dm->FDTable1->updatesPending(), 0);
     }
 
@@ -115,7 +136,8 @@ private slots:
         QCOMPARE(texts.filter(QStringLiteral("مكرر")),
                  (QStringList{QStringLiteral("تحذير: رقم التعريف مكرر: 1234567890123456"),
                               QStringLiteral("تحذير: رقم التعريف مكرر: 12345678901234567")}));
-        QCOMPARE(texts.filter(QStringLiteral("أقل من 16")).size(), 2); // both copies of 123 are short
+        QCOMPARE(texts.filter(QStringLiteral("أقل من 16")).size(),
+                 2); // both copies of 123 are short
         QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("6"));
     }
 
@@ -126,8 +148,9 @@ private slots:
     }
     void failedImportLeavesNothing() {
         QFETCH(QString, badId);
-        const QString wb = workbook(file("c.xlsx"), {{QString("1234567890123456"), QString("a")},
-                                                     {badId.isEmpty() ? QVariant() : QVariant(badId), QString("b")}});
+        const QString wb = workbook(
+            file("c.xlsx"), {{QString("1234567890123456"), QString("a")},
+                             {badId.isEmpty() ? QVariant() : QVariant(badId), QString("b")}});
         try {
             import(wb);
             QFAIL("the import went through");
@@ -138,7 +161,8 @@ private slots:
         QCOMPARE(dm->FDTable1->updatesPending(), 0);
         QCOMPARE(dm->FDTable1->recordCount(), 0);
         // A later good import writes only its own rows.
-        const QString good = workbook(file("d.xlsx"), {{QString("2234567890123456"), QString("z")}});
+        const QString good =
+            workbook(file("d.xlsx"), {{QString("2234567890123456"), QString("z")}});
         QCOMPARE(import(good).rowCount, 1);
         QCOMPARE(program->scalar("SELECT group_concat(nom) FROM rakmana"), QStringLiteral("z"));
     }
@@ -166,16 +190,20 @@ private slots:
     void headerOnlyImportsNothing() {
         const auto r = import(workbook(file("e.xlsx"), {}));
         QCOMPARE(r.rowCount, 0);
-        QCOMPARE(DigitizationImport::successText(r), QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: 0"));
+        QCOMPARE(DigitizationImport::successText(r),
+                 QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: 0"));
     }
 
     void refusedRowsAreCounted() {
-        program->sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON rakmana WHEN NEW.nom = 'bad' "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-        const auto r = import(workbook(file("f.xlsx"), {{QString("1234567890123456"), QString("ok")},
-                                                         {QString("1234567890123457"), QString("bad")}}));
+        program->sql(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON rakmana WHEN NEW.nom = 'bad' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        const auto r =
+            import(workbook(file("f.xlsx"), {{QString("1234567890123456"), QString("ok")},
+                                             {QString("1234567890123457"), QString("bad")}}));
         QCOMPARE(r.refused, 1);
-        QVERIFY(DigitizationImport::successText(r).contains(QStringLiteral("رفضت قاعدة البيانات 1")));
+        QVERIFY(
+            DigitizationImport::successText(r).contains(QStringLiteral("رفضت قاعدة البيانات 1")));
         QCOMPARE(program->scalar("SELECT group_concat(nom) FROM rakmana"), QStringLiteral("ok"));
         QCOMPARE(dm->FDTable1->updatesPending(), 0);
     }

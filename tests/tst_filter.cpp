@@ -14,7 +14,8 @@ struct Row : FilterRow {
     const QVariant& value(int i) const override { return v[i]; }
     const QString& folded(int i) const override {
         f.resize(v.size());
-        f[i] = v[i].typeId() == QMetaType::QString ? v[i].toString().toCaseFolded() : v[i].toString();
+        f[i] =
+            v[i].typeId() == QMetaType::QString ? v[i].toString().toCaseFolded() : v[i].toString();
         return f[i];
     }
 };
@@ -43,40 +44,74 @@ private slots:
         QTest::addColumn<QVariant>("lieu");
         QTest::addColumn<bool>("expected");
         const QVariant null;
-        QTest::newRow("doubled apostrophe") << "Nom = 'O''Brien'" << QVariant("O'Brien") << QVariant(1LL) << null << true;
-        QTest::newRow("apostrophe inside like") << "Nom LIKE '%''%'" << QVariant("d'Alger") << QVariant(1LL) << null << true;
-        QTest::newRow("like without apostrophe") << "Nom LIKE '%''%'" << QVariant("Alger") << QVariant(1LL) << null << false;
-        QTest::newRow("double-quoted literal") << "Nom = \"a\"\"b\"" << QVariant("a\"b") << QVariant(1LL) << null << true;
-        QTest::newRow("percent matches any value") << "Nom LIKE '%%%'" << QVariant("x") << QVariant(1LL) << null << true;
-        QTest::newRow("percent matches empty text") << "Nom LIKE '%'" << QVariant("") << QVariant(1LL) << null << true;
-        QTest::newRow("underscore one char") << "Nom LIKE 'a_c'" << QVariant("abc") << QVariant(1LL) << null << true;
-        QTest::newRow("underscore not two") << "Nom LIKE 'a_c'" << QVariant("abbc") << QVariant(1LL) << null << false;
-        QTest::newRow("underscore inside contains") << "Nom LIKE '%b_d%'" << QVariant("abcde") << QVariant(1LL) << null << true;
-        QTest::newRow("general backtracking") << "Nom LIKE '%a%b%c'" << QVariant("xaxbxbc") << QVariant(1LL) << null << true;
-        QTest::newRow("case ignored latin") << "Nom LIKE '%ALI%'" << QVariant("benali") << QVariant(1LL) << null << true;
-        QTest::newRow("case ignored accented") << "Nom = 'ÉCOLE'" << QVariant("école") << QVariant(1LL) << null << true;
-        QTest::newRow("case ignored greek") << "Nom LIKE 'σ%'" << QVariant("Σοφία") << QVariant(1LL) << null << true;
-        QTest::newRow("arabic contains") << "Nom LIKE '%محمد%'" << QVariant("بن محمد") << QVariant(1LL) << null << true;
-        QTest::newRow("integer through digits") << "Num LIKE '%23%'" << QVariant("x") << QVariant(1234LL) << null << true;
-        QTest::newRow("integer digits miss") << "Num LIKE '%32%'" << QVariant("x") << QVariant(1234LL) << null << false;
-        QTest::newRow("integer range") << "(Num >= 5) AND (Num <= 20)" << QVariant("x") << QVariant(20LL) << null << true;
-        QTest::newRow("integer range out") << "(Num >= 5) AND (Num <= 20)" << QVariant("x") << QVariant(21LL) << null << false;
-        QTest::newRow("integer not text order") << "Num > 9" << QVariant("x") << QVariant(10LL) << null << true;
-        QTest::newRow("negative constant") << "Num > -5" << QVariant("x") << QVariant(-4LL) << null << true;
-        QTest::newRow("null never equal") << "Lieu = ''" << QVariant("x") << QVariant(1LL) << null << false;
-        QTest::newRow("null never unequal") << "Lieu <> 'a'" << QVariant("x") << QVariant(1LL) << null << false;
-        QTest::newRow("null never like") << "Lieu LIKE '%'" << QVariant("x") << QVariant(1LL) << null << false;
-        QTest::newRow("not of null stays unknown") << "NOT (Lieu = 'a')" << QVariant("x") << QVariant(1LL) << null << false;
-        QTest::newRow("or rescues null") << "Lieu LIKE '%a%' OR Nom LIKE '%x%'" << QVariant("x") << QVariant(1LL) << null << true;
-        QTest::newRow("is null") << "Lieu IS NULL" << QVariant("x") << QVariant(1LL) << null << true;
-        QTest::newRow("is not null") << "Lieu IS NOT NULL" << QVariant("x") << QVariant(1LL) << QVariant("y") << true;
-        QTest::newRow("not like") << "Nom NOT LIKE 'a%'" << QVariant("ba") << QVariant(1LL) << null << true;
-        QTest::newRow("and before or") << "Nom = 'a' OR Nom = 'b' AND Num = 2" << QVariant("a") << QVariant(1LL) << null << true;
-        QTest::newRow("parentheses") << "(Nom = 'a' OR Nom = 'b') AND Num = 2" << QVariant("a") << QVariant(1LL) << null << false;
-        QTest::newRow("field names ignore case") << "nom = 'a'" << QVariant("A") << QVariant(1LL) << null << true;
-        QTest::newRow("constant on the left") << "5 < Num" << QVariant("x") << QVariant(6LL) << null << true;
-        QTest::newRow("text ordering") << "Nom < 'b'" << QVariant("A") << QVariant(1LL) << null << true;
-        QTest::newRow("keywords any case") << "nom like 'a%' and not num = 3" << QVariant("ab") << QVariant(1LL) << null << true;
+        QTest::newRow("doubled apostrophe")
+            << "Nom = 'O''Brien'" << QVariant("O'Brien") << QVariant(1LL) << null << true;
+        QTest::newRow("apostrophe inside like")
+            << "Nom LIKE '%''%'" << QVariant("d'Alger") << QVariant(1LL) << null << true;
+        QTest::newRow("like without apostrophe")
+            << "Nom LIKE '%''%'" << QVariant("Alger") << QVariant(1LL) << null << false;
+        QTest::newRow("double-quoted literal")
+            << "Nom = \"a\"\"b\"" << QVariant("a\"b") << QVariant(1LL) << null << true;
+        QTest::newRow("percent matches any value")
+            << "Nom LIKE '%%%'" << QVariant("x") << QVariant(1LL) << null << true;
+        QTest::newRow("percent matches empty text")
+            << "Nom LIKE '%'" << QVariant("") << QVariant(1LL) << null << true;
+        QTest::newRow("underscore one char")
+            << "Nom LIKE 'a_c'" << QVariant("abc") << QVariant(1LL) << null << true;
+        QTest::newRow("underscore not two")
+            << "Nom LIKE 'a_c'" << QVariant("abbc") << QVariant(1LL) << null << false;
+        QTest::newRow("underscore inside contains")
+            << "Nom LIKE '%b_d%'" << QVariant("abcde") << QVariant(1LL) << null << true;
+        QTest::newRow("general backtracking")
+            << "Nom LIKE '%a%b%c'" << QVariant("xaxbxbc") << QVariant(1LL) << null << true;
+        QTest::newRow("case ignored latin")
+            << "Nom LIKE '%ALI%'" << QVariant("benali") << QVariant(1LL) << null << true;
+        QTest::newRow("case ignored accented")
+            << "Nom = 'ÉCOLE'" << QVariant("école") << QVariant(1LL) << null << true;
+        QTest::newRow("case ignored greek")
+            << "Nom LIKE 'σ%'" << QVariant("Σοφία") << QVariant(1LL) << null << true;
+        QTest::newRow("arabic contains")
+            << "Nom LIKE '%محمد%'" << QVariant("بن محمد") << QVariant(1LL) << null << true;
+        QTest::newRow("integer through digits")
+            << "Num LIKE '%23%'" << QVariant("x") << QVariant(1234LL) << null << true;
+        QTest::newRow("integer digits miss")
+            << "Num LIKE '%32%'" << QVariant("x") << QVariant(1234LL) << null << false;
+        QTest::newRow("integer range")
+            << "(Num >= 5) AND (Num <= 20)" << QVariant("x") << QVariant(20LL) << null << true;
+        QTest::newRow("integer range out")
+            << "(Num >= 5) AND (Num <= 20)" << QVariant("x") << QVariant(21LL) << null << false;
+        QTest::newRow("integer not text order")
+            << "Num > 9" << QVariant("x") << QVariant(10LL) << null << true;
+        QTest::newRow("negative constant")
+            << "Num > -5" << QVariant("x") << QVariant(-4LL) << null << true;
+        QTest::newRow("null never equal")
+            << "Lieu = ''" << QVariant("x") << QVariant(1LL) << null << false;
+        QTest::newRow("null never unequal")
+            << "Lieu <> 'a'" << QVariant("x") << QVariant(1LL) << null << false;
+        QTest::newRow("null never like")
+            << "Lieu LIKE '%'" << QVariant("x") << QVariant(1LL) << null << false;
+        QTest::newRow("not of null stays unknown")
+            << "NOT (Lieu = 'a')" << QVariant("x") << QVariant(1LL) << null << false;
+        QTest::newRow("or rescues null") << "Lieu LIKE '%a%' OR Nom LIKE '%x%'" << QVariant("x")
+                                         << QVariant(1LL) << null << true;
+        QTest::newRow("is null") << "Lieu IS NULL" << QVariant("x") << QVariant(1LL) << null
+                                 << true;
+        QTest::newRow("is not null")
+            << "Lieu IS NOT NULL" << QVariant("x") << QVariant(1LL) << QVariant("y") << true;
+        QTest::newRow("not like") << "Nom NOT LIKE 'a%'" << QVariant("ba") << QVariant(1LL) << null
+                                  << true;
+        QTest::newRow("and before or") << "Nom = 'a' OR Nom = 'b' AND Num = 2" << QVariant("a")
+                                       << QVariant(1LL) << null << true;
+        QTest::newRow("parentheses") << "(Nom = 'a' OR Nom = 'b') AND Num = 2" << QVariant("a")
+                                     << QVariant(1LL) << null << false;
+        QTest::newRow("field names ignore case")
+            << "nom = 'a'" << QVariant("A") << QVariant(1LL) << null << true;
+        QTest::newRow("constant on the left")
+            << "5 < Num" << QVariant("x") << QVariant(6LL) << null << true;
+        QTest::newRow("text ordering")
+            << "Nom < 'b'" << QVariant("A") << QVariant(1LL) << null << true;
+        QTest::newRow("keywords any case")
+            << "nom like 'a%' and not num = 3" << QVariant("ab") << QVariant(1LL) << null << true;
     }
     void matches() {
         QFETCH(QString, expr);

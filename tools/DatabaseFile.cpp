@@ -13,14 +13,14 @@ void createDatabaseFile(const QString& path, const QString& password) {
     if (QFile::exists(path))
         throw DatabaseError(QStringLiteral("%1 exists already; it is left as it is").arg(path));
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         throw DatabaseError(message);
     }
-    const QByteArray sql = (QStringLiteral("BEGIN;") + Schema::sql() + password::authViewSql(password) +
-                            QStringLiteral("COMMIT;"))
+    const QByteArray sql = (QStringLiteral("BEGIN;") + Schema::sql() +
+                            password::authViewSql(password) + QStringLiteral("COMMIT;"))
                                .toUtf8();
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err);

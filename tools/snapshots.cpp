@@ -37,9 +37,11 @@ int main(int argc, char** argv) {
     sqlite3_exec(db,
                  "INSERT INTO Categorie VALUES (1,'يتيم'),(2,'معوز');"
                  "INSERT INTO etablis VALUES (1,'مدرسة ابن باديس');"
-                 "INSERT INTO INFO VALUES (12345,'مديرية التربية لولاية الجزائر','مدرسة النور الابتدائية','2025/2026',"
+                 "INSERT INTO INFO VALUES (12345,'مديرية التربية لولاية الجزائر','مدرسة النور "
+                 "الابتدائية','2025/2026',"
                  "'الجزائر ','باب الوادي',0,'باب الوادي');"
-                 "INSERT INTO rakmana (ideleve,nom,prenom,dateN) VALUES ('1234567890123456','بن علي','محمد','05/03/2014');",
+                 "INSERT INTO rakmana (ideleve,nom,prenom,dateN) VALUES ('1234567890123456','بن "
+                 "علي','محمد','05/03/2014');",
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
 
@@ -51,10 +53,11 @@ int main(int argc, char** argv) {
     createForms(dir.path());
     dm->FDTable1->open();
     const QList<QPair<QString, QWidget*>> windows{
-        {"TForm8-splash", Form8}, {"TForm1-main-menu", Form1}, {"TForm6-settings", Form6},
-        {"TForm10-about", Form10}, {"TForm5-categories", Form5}, {"TForm9-receiving", Form9},
-        {"TForm7-establishment", Form7}, {"TForm11-digitization", Form11}, {"TForm3-register", Form3},
-        {"TForm4-record", Form4}};
+        {"TForm8-splash", Form8},        {"TForm1-main-menu", Form1},
+        {"TForm6-settings", Form6},      {"TForm10-about", Form10},
+        {"TForm5-categories", Form5},    {"TForm9-receiving", Form9},
+        {"TForm7-establishment", Form7}, {"TForm11-digitization", Form11},
+        {"TForm3-register", Form3},      {"TForm4-record", Form4}};
     for (const auto& [name, w] : windows) {
         w->show();
         QApplication::processEvents();

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
         reader.open();
         const QStringList sheets = args.size() > 2 ? QStringList{args[2]} : reader.sheetNames();
         const qint64 maxRows = args.size() > 3 ? args[3].toLongLong() : 20;
-        std::printf("sheets: %s%s\n", qPrintable(reader.sheetNames().join(", ")), reader.date1904() ? " (1904)" : "");
+        std::printf("sheets: %s%s\n", qPrintable(reader.sheetNames().join(", ")),
+                    reader.date1904() ? " (1904)" : "");
         for (const QString& sheet : sheets) {
             std::printf("== %s\n", qPrintable(sheet));
             qint64 shown = 0;

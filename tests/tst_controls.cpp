@@ -1,0 +1,237 @@
+#include "TestSupport.h"
+#include "controls/Beep.h"
+#include "controls/DBEdit.h"
+#include "controls/DBNavigator.h"
+#include "controls/MaskEngine.h"
+#include "data/DatabaseError.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace zarvik;
+using namespace zarvik::test;
+
+class TestControls : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> program;
+    int beeps = 0;
+    QWidget* window = nullptr;
+    DataSource* source = nullptr;
+    DBEdit* number = nullptr; // Num_Dosier, integer
+    DBEdit* name = nullptr;   // Nom_B, text 20
+    DBEdit* date = nullptr;   // DateN_B, masked
+    QLineEdit* other = nullptr;
+
+    void focus(QWidget* w) {
+        w->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+
+private slots:
+    void init() {
+        program = std::make_unique<TestProgram>();
+        program->sql("INSERT INTO Benefis (Num_Dosier, Nom_B, DateN_B) VALUES (1, 'Ali', "
+                     "'05/03/2014'), (2, 'Omar', NULL)");
+        program->start();
+        beeps = 0;
+        setBeepHook([this] { ++beeps; });
+        window = new QWidget;
+        auto* layout = new QVBoxLayout(window);
+        source = new DataSource(window, dm->BenefisTable);
+        number = new DBEdit(window);
+        name = new DBEdit(window);
+        date = new DBEdit(window);
+        other = new QLineEdit(window);
+        for (QWidget* w : std::initializer_list<QWidget*>{number, name, date, other})
+            layout->addWidget(w);
+        number->bind(source, "Num_Dosier");
+        name->bind(source, "Nom_B");
+        date->bind(source, "DateN_B");
+        window->show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    void cleanup() {
+        delete window;
+        setBeepHook({});
+        program.reset();
+    }
+
+    void maskEngine_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("date full") << "!99/99/0000;1;_"
+                                   << "05/03/2014"
+                                   << "05/03/2014"
+                                   << "05/03/2014" << true;
+        QTest::newRow("date short groups right-aligned") << "!99/99/0000;1;_"
+                                                         << "5/3/2014"
+                                                         << "_5/_3/2014"
+                                                         << " 5/ 3/2014" << true;
+        QTest::newRow("date empty") << "!99/99/0000;1;_"
+                                    << ""
+                                    << "__/__/____"
+                                    << "" << false;
+        QTest::newRow("date year missing") << "!99/99/0000;1;_"
+                                           << "05/03/"
+                                           << "05/03/____"
+                                           << "05/03/    " << false;
+        QTest::newRow("16 optional digits") << "9999999999999999;1;_"
+                                            << "123"
+                                            << "123_____________"
+                                            << "123" << true;
+        QTest::newRow("key right-aligned") << "!99;1;_"
+                                           << "7"
+                                           << "_7"
+                                           << " 7" << true;
+        QTest::newRow("literals not stored") << "00-00;0;_"
+                                             << "1234"
+                                             << "12-34"
+                                             << "1234" << true;
+    }
+    void maskEngine() {
+        QFETCH(QString, mask);
+        QFETCH(QString, value);
+        QFETCH(QString, display);
+        QFETCH(QString, stored);
+        QFETCH(bool, complete);
+        const MaskEngine m(mask);
+        QCOMPARE(m.display(value), display);
+        QCOMPARE(m.value(display), stored);
+        QCOMPARE(m.isComplete(display), complete);
+    }
+
+    void boxLimitsAndIntegerFilter() {
+        QCOMPARE(name->maxLength(), 20);
+        focus(number);
+        QTest::keyClicks(number, "a");
+        QKeyEvent arabicThree(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("٣"));
+        QApplication::sendEvent(number, &arabicThree);
+        QCOMPARE(beeps, 2);
+        QCOMPARE(dm->BenefisTable->state(), DataSet::State::Browse); // refused keys start nothing
+        number->selectAll();
+        QTest::keyClicks(number, "-7+");
+        QCOMPARE(beeps, 2);
+        QCOMPARE(number->text(), QStringLiteral("-7+"));
+        QCOMPARE(dm->BenefisTable->state(), DataSet::State::Edit);
+    }
+
+    void refusedNumberKeepsFocus() {
+        focus(number);
+        number->selectAll();
+        QTest::keyClicks(number, "12-");
+        focus(other);
+        QTRY_VERIFY(number->hasFocus());
+        QCOMPARE(program->dialogs.texts("error").size(), 1);
+        QVERIFY(program->dialogs.texts("error")[0].contains("not a valid integer"));
+        QVERIFY(number->isModified());
+        // A whole number is written when the box is left.
+        number->selectAll();
+        QTest::keyClicks(number, "42");
+        focus(other);
+        QVERIFY(other->hasFocus());
+        QCOMPARE(dm->BenefisTable->fieldByName("Num_Dosier")->asInteger(), 42);
+    }
+
+    void escapeRestoresTheRowsValue() {
+        focus(name);
+        name->selectAll();
+        QTest::keyClicks(name, "Zed");
+        QTest::keyClick(name, Qt::Key_Escape);
+        QCOMPARE(name->text(), QStringLiteral("Ali"));
+        QCOMPARE(name->selectedText(), QStringLiteral("Ali"));
+        focus(other);
+        QCOMPARE(dm->BenefisTable->fieldByName("Nom_B")->asString(), QStringLiteral("Ali"));
+    }
+
+    void maskedBoxTypingAndRefusal() {
+        focus(date);
+        QCOMPARE(date->text(), QStringLiteral("05/03/2014"));
+        date->setCursorPosition(0);
+        QTest::keyClicks(date, "x"); // not a digit
+        QCOMPARE(beeps, 1);
+        QTest::keyClicks(date, "0102");
+        QCOMPARE(date->text(), QStringLiteral("01/02/2014"));
+        focus(other);
+        QCOMPARE(dm->BenefisTable->fieldByName("DateN_B")->asString(),
+                 QStringLiteral("01/02/2014"));
+        // A required position left empty is refused and the focus stays.
+        focus(date);
+        date->setCursorPosition(10);
+        QTest::keyClick(date, Qt::Key_Backspace);
+        focus(other);
+        QTRY_VERIFY(date->hasFocus());
+        QVERIFY(program->dialogs.texts("error").last().startsWith("Invalid input value"));
+    }
+
+    void typingOnAnEmptySetStartsARow() {
+        dm->BenefisTable->setFilter("Num_Dosier = 99");
+        dm->BenefisTable->setFiltered(true);
+        QVERIFY(name->text().isEmpty());
+        focus(name);
+        QTest::keyClicks(name, "New");
+        QCOMPARE(dm->BenefisTable->state(), DataSet::State::Insert);
+        dm->BenefisTable->post();
+        QCOMPARE(program->scalar("SELECT count(*) FROM Benefis WHERE Nom_B='New'"),
+                 QStringLiteral("1"));
+    }
+
+    void closedDataSetTypesNothing() {
+        dm->BenefisTable->close();
+        QVERIFY(name->isReadOnly());
+        focus(name);
+        QTest::keyClicks(name, "x");
+        QVERIFY(name->text().isEmpty());
+    }
+
+    void navigatorEnabling() {
+        DBNavigator nav;
+        nav.bind(source);
+        auto enabled = [&] {
+            QString s;
+            for (int b = 0; b < DBNavigator::ButtonCount; ++b)
+                s += nav.button(DBNavigator::Button(b))->isEnabled() ? '1' : '0';
+            return s;
+        };
+        //                 F P N L I D E P C R
+        QCOMPARE(enabled(), QStringLiteral("0011111001")); // browse on the first row
+        nav.click(DBNavigator::Next);
+        QCOMPARE(enabled(), QStringLiteral("1111111001")); // last row: Next and Last stay on
+        nav.click(DBNavigator::Next);
+        QCOMPARE(enabled(), QStringLiteral("1100111001")); // until Next is pressed once more
+        nav.click(DBNavigator::Edit);
+        QCOMPARE(enabled(), QStringLiteral("1100110111"));
+        nav.click(DBNavigator::Cancel);
+        program->dialogs.answers.enqueue(false);
+        nav.click(DBNavigator::Delete);
+        QCOMPARE(program->dialogs.texts("okCancel"), QStringList{"Delete record?"});
+        QCOMPARE(dm->BenefisTable->recordCount(), 2);
+        program->dialogs.answers.enqueue(true);
+        nav.click(DBNavigator::Delete);
+        QCOMPARE(dm->BenefisTable->recordCount(), 1);
+        dm->BenefisTable->close();
+        QCOMPARE(enabled(), QStringLiteral("0000000000"));
+    }
+
+    void refusedStoreKeepsTheRowEditing() {
+        program->sql("CREATE TRIGGER no BEFORE UPDATE ON Benefis BEGIN SELECT RAISE(ABORT, "
+                     "'refused by the file'); END;");
+        DBNavigator nav;
+        nav.bind(source);
+        focus(name);
+        name->selectAll();
+        QTest::keyClicks(name, "Changed");
+        nav.click(DBNavigator::Post);
+        QCOMPARE(dm->BenefisTable->state(), DataSet::State::Edit);
+        QCOMPARE(program->dialogs.texts("error"), QStringList{"refused by the file."});
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"

@@ -1,0 +1,249 @@
+#include "TestSupport.h"
+#include "WorkbookWriter.h"
+#include "controls/Beep.h"
+#include "data/DataSet.h"
+#include "digitization/TForm11.h"
+#include "reference/ReferenceWindows.h"
+#include "register/TForm3.h"
+#include "shell/Forms.h"
+#include "shell/ShellWindows.h"
+#include "shell/WindowKit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace zarvik;
+using namespace zarvik::test;
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> program;
+    QStringList opened;
+
+    void activate(QWidget* w) {
+        showWindow(w);
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+    void type(QWidget* w, const QString& text) {
+        w->setFocus();
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+        }
+    }
+
+private slots:
+    void init() {
+        program = std::make_unique<TestProgram>();
+        opened.clear();
+        setShellOpenHook(
+            [this](const QString& t, bool url) { opened.append((url ? "url:" : "folder:") + t); });
+        resetTerminated();
+        createForms(program->dir.path());
+    }
+    void cleanup() {
+        destroyForms();
+        setShellOpenHook({});
+        program.reset();
+    }
+
+    void creationOrderAndStartState() {
+        QVERIFY(Form8->isVisible());
+        for (QWidget* w : std::initializer_list<QWidget*>{Form1, Form3, Form5, Form6, Form7, Form9,
+                                                          Form10, Form11})
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        QVERIFY(dm->BenefisTable->active());
+        QVERIFY(Form8->Timer1->isActive());
+        QCOMPARE(Form8->Timer1->interval(), 1000);
+        QCOMPARE(Form1->findChild<QToolButton*>("SpeedButton1")->toolTip(),
+                 QStringLiteral("إدخال البيانات"));
+        QCOMPARE(Form1->size(), QSize(551, 499));
+        QCOMPARE(Form6->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(Form1->layoutDirection(), Qt::LeftToRight);
+    }
+
+    void splashHandsOverOnTheFourthTick() {
+        QStringList seen;
+        for (int tick = 1; tick <= 3; ++tick) {
+            Form8->Timer1Timer();
+            seen.append(QString::number(Form8->ProgressBar1->value()));
+            QVERIFY(Form8->isVisible());
+            QVERIFY(!Form1->isVisible());
+        }
+        QCOMPARE(seen, (QStringList{"35", "70", "100"}));
+        Form8->Timer1Timer();
+        QVERIFY(!Form8->isVisible());
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!Form8->Timer1->isActive());
+    }
+
+    void startsWithoutADatabase() {
+        destroyForms();
+        QFile::remove(program->databasePath());
+        program->dialogs.shown.clear();
+        createForms(program->dir.path());
+        QCOMPARE(program->dialogs.texts("message").size(), 1);
+        QVERIFY(program->dialogs.texts("message")[0].startsWith("DB file not found:"));
+        for (int i = 0; i < 4; ++i)
+            Form8->Timer1Timer();
+        QVERIFY(Form1->isVisible());
+        QVERIFY(Form5->DBEdit2->text().isEmpty());
+        QVERIFY(!Form5->DBNavigator2->button(DBNavigator::Insert)->isEnabled());
+    }
+
+    void exitQuestion() {
+        program->dialogs.answers.enqueue(false);
+        Form1->SpeedButton2Click();
+        QCOMPARE(program->dialogs.shown.last().text,
+                 QStringLiteral("هل تود فعلا الخروج من البرنامج؟"));
+        QCOMPARE(program->dialogs.shown.last().caption, QStringLiteral("إغلاق البرنامج"));
+        QVERIFY(!applicationTerminated());
+        program->dialogs.answers.enqueue(true);
+        Form1->SpeedButton2Click();
+        QVERIFY(applicationTerminated());
+    }
+
+    void navigation() {
+        showWindow(Form1);
+        Form1->SpeedButton5Click(); // settings
+        QVERIFY(Form6->isVisible() && !Form1->isVisible());
+        Form6->SpeedButton1Click();
+        Form6->SpeedButton3Click();
+        Form6->SpeedButton4Click();
+        QVERIFY(Form7->isVisible() && Form5->isVisible() && Form9->isVisible() &&
+                Form6->isVisible());
+        Form5->close(); // the title bar only hides
+        QVERIFY(!Form5->isVisible() && !applicationTerminated());
+        Form6->close(); // closing by the title bar brings the main menu back
+        QVERIFY(!Form6->isVisible() && Form1->isVisible());
+        Form1->SpeedButton5Click();
+        Form6->BitBtn7Click();
+        QVERIFY(!Form6->isVisible() && Form1->isVisible());
+        Form1->SpeedButton3Click();
+        Form1->SpeedButton3Click();
+        QVERIFY(Form10->isVisible() && Form1->isVisible());
+        Form10->close();
+        QVERIFY(!applicationTerminated());
+        Form1->SpeedButton1Click();
+        QVERIFY(Form3->isVisible() && !Form1->isVisible());
+        Form3->close();
+        QVERIFY(Form1->isVisible());
+        Form1->SpeedButton4Click();
+        Form10->Label2Click();
+        QCOMPARE(opened, (QStringList{"folder:./Docs", "url:" + TForm10::webPage()}));
+    }
+
+    void categoriesWindow() {
+        int beeps = 0;
+        setBeepHook([&] { ++beeps; });
+        activate(Form5);
+        // Empty table: typing a number starts a row; Enter moves on without a beep.
+        type(Form5->DBEdit1, "7");
+        QCOMPARE(dm->CategorieTable->state(), DataSet::State::Insert);
+        QTest::keyClick(Form5->DBEdit1, Qt::Key_Return);
+        QTRY_VERIFY(Form5->DBEdit2->hasFocus());
+        QCOMPARE(beeps, 0);
+        type(Form5->DBEdit1, "x٣");
+        QCOMPARE(beeps, 2);
+        type(Form5->DBEdit2, QString(30, QChar(0x0628)));
+        QCOMPARE(Form5->DBEdit2->text().size(), 25);
+        Form5->DBNavigator2->click(DBNavigator::Post);
+        QCOMPARE(program->scalar("SELECT Num_C || ':' || length(Categ) FROM Categorie"),
+                 QStringLiteral("7:25"));
+        // Cancel to "Delete record?" keeps the row.
+        program->dialogs.answers.enqueue(false);
+        Form5->DBNavigator2->click(DBNavigator::Delete);
+        QCOMPARE(program->scalar("SELECT count(*) FROM Categorie"), QStringLiteral("1"));
+        // Closing during an edit keeps the unsaved values.
+        Form5->DBEdit2->setFocus();
+        Form5->DBEdit2->selectAll();
+        type(Form5->DBEdit2, "z");
+        Form5->DBEdit1->setFocus();
+        Form5->close();
+        showWindow(Form5);
+        QCOMPARE(Form5->DBEdit2->text(), QStringLiteral("z"));
+        QCOMPARE(dm->CategorieTable->state(), DataSet::State::Edit);
+        setBeepHook({});
+    }
+
+    void establishmentWindow() {
+        activate(Form7);
+        type(Form7->DBEdit3, "مدرسة");
+        Form7->DBComboBox1->setFocus();
+        Form7->DBComboBox1->setCurrentIndex(1); // "الشلف " with its blank
+        emit Form7->DBComboBox1->activated(1);
+        Form7->BitBtn1Click();
+        QVERIFY(!Form7->isVisible());
+        QCOMPARE(program->scalar("SELECT count(*) FROM INFO"), QStringLiteral("1"));
+        QCOMPARE(program->scalar("SELECT NomEtab || '|' || Wilaya || '|' FROM INFO"),
+                 QStringLiteral("مدرسة|الشلف |"));
+        QCOMPARE(TForm7::wilayas().size(), 69);
+        QCOMPARE(TForm7::wilayas().at(57), QStringLiteral("المنيعة"));
+        // Delete asks nothing; deleting with no row reports the empty-data-set error.
+        Form7->BitBtn3Click();
+        QCOMPARE(program->scalar("SELECT count(*) FROM INFO"), QStringLiteral("0"));
+        guarded([] { Form7->BitBtn3Click(); });
+        QVERIFY(program->dialogs.texts("error").last().contains("empty dataset"));
+    }
+
+    void digitizationWindowImports() {
+        const QString file = program->dir.filePath("eleve.xlsx");
+        {
+            WorkbookWriter w(file);
+            auto* ws = w.sheet("Eleve");
+            w.row(ws, 0, {QString("ideleve"), QString("nom")});
+            w.row(ws, 1, {1881274061661234.0, QString("a")});
+            w.row(ws, 2, {QString("123"), QString("b")});
+        }
+        showWindow(Form11);
+        QVERIFY(Form11->ProgressBar1->isVisible());
+        program->dialogs.fileNames.enqueue(file);
+        Form11->BitBtn1Click();
+        QCOMPARE(program->dialogs.texts("message"),
+                 (QStringList{QStringLiteral("تحذير: رقم التعريف أقل من 16 خانة في السجل رقم 1"),
+                              QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: 2")}));
+        QVERIFY(!Form11->ProgressBar1->isVisible() && !Form11->lblProgress->isVisible());
+        QCOMPARE(Form11->DBGrid1->model()->rowCount(), 2);
+        QCOMPARE(Form11->DBGrid1->dataSource(), Form11->DataSource1);
+        // A workbook without the sheet: the error box, nothing written.
+        const QString other = program->dir.filePath("other.xlsx");
+        {
+            WorkbookWriter w(other);
+            w.row(w.sheet("Sheet1"), 0, {QString("x")});
+        }
+        program->dialogs.fileNames.enqueue(other);
+        Form11->BitBtn1Click();
+        QVERIFY(program->dialogs.texts("error").last().startsWith(
+            QStringLiteral("حدث خطأ أثناء الاستيراد: ")));
+        QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("2"));
+        QVERIFY(!Form11->busy());
+    }
+
+    void digitizationWindowEmptiesAfterItsQuestion() {
+        program->sql("INSERT INTO rakmana (ideleve) VALUES ('1234567890123456')");
+        showWindow(Form11);
+        QVERIFY(!Form11->StatusPanel0->text().isEmpty());
+        program->dialogs.answers.enqueue(false);
+        Form11->BitBtn2Click();
+        QVERIFY(!Form11->isVisible());
+        QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("1"));
+        program->dialogs.answers.enqueue(true);
+        Form11->BitBtn2Click();
+        QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("0"));
+        QCOMPARE(program->dialogs.texts("confirm").last(),
+                 QStringLiteral("هل تريد فعلا تفريغ الجدول\nتفريغ الجدول "));
+        QVERIFY(dm->FDTable1->active());
+        // Cancelling the file dialog does nothing and says nothing.
+        const int shown = int(program->dialogs.shown.size());
+        Form11->BitBtn1Click();
+        QCOMPARE(program->dialogs.shown.size(), shown + 1); // only the file dialog
+        Form11->BitBtn7Click();
+        QVERIFY(Form6->isVisible() && !Form11->isVisible());
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
