@@ -20,7 +20,7 @@ public:
     void error(const QString& text, const QString&) override { qWarning("%s", qPrintable(text)); }
     void information(const QString& text) override { qWarning("%s", qPrintable(text)); }
     QString openFileName(const QString&) override { return {}; }
-    QString saveFileName(const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&) override { return {}; }
 };
 
 Dialogs* current = nullptr;

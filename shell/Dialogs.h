@@ -25,7 +25,7 @@ public:
     virtual void information(const QString& text) = 0;
     // File dialogs; an empty text when the user cancels.
     virtual QString openFileName(const QString& filter) = 0;
-    virtual QString saveFileName(const QString& filter) = 0;
+    virtual QString saveFileName(const QString& filter, const QString& proposed = QString()) = 0;
 };
 
 Dialogs& dialogs();
@@ -76,8 +76,8 @@ public:
         shown.append({"open", filter, {}});
         return fileNames.isEmpty() ? QString() : fileNames.dequeue();
     }
-    QString saveFileName(const QString& filter) override {
-        shown.append({"save", filter, {}});
+    QString saveFileName(const QString& filter, const QString& proposed = QString()) override {
+        shown.append({"save", filter, proposed});
         return fileNames.isEmpty() ? QString() : fileNames.dequeue();
     }
     QStringList texts(const QString& kind = QString()) const {

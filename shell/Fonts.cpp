@@ -10,11 +10,11 @@ QStringList fontFamilies(const QString& name) {
     if (n == QLatin1String("times new roman"))
         return {QStringLiteral("Liberation Serif"), QStringLiteral("KacstBook")};
     if (n == QLatin1String("traditional arabic"))
-        return {QStringLiteral("KacstNaskh"), QStringLiteral("Liberation Serif")};
+        return {QStringLiteral("KacstBook"), QStringLiteral("Liberation Serif")};
     if (n == QLatin1String("simplified arabic"))
-        return {QStringLiteral("Noto Sans Arabic"), QStringLiteral("Liberation Sans")};
+        return {QStringLiteral("KacstOffice"), QStringLiteral("Liberation Sans")};
     if (n == QLatin1String("arial"))
-        return {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+        return {QStringLiteral("Liberation Sans"), QStringLiteral("KacstOffice")};
     if (n == QLatin1String("tahoma"))
         return {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")};
     return {name, QStringLiteral("DejaVu Sans")};
@@ -25,6 +25,10 @@ QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold) {
     f.setFamilies(fontFamilies(windowsName));
     f.setPointSizeF(pointSize);
     f.setBold(bold);
+    // Traditional Arabic is a narrow face; its stand-in is drawn a little condensed so that
+    // labels keep to their boxes as they do with the original.
+    if (windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0)
+        f.setStretch(90);
     return f;
 }
 

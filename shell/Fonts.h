@@ -5,12 +5,14 @@
 
 namespace zarvik {
 
+// The Arabic faces are the narrowest of Debian's whose text pdftotext extracts, so labels sized
+// for the Windows fonts keep to their boxes.
 // The Windows font names the windows and documents use, each given one Linux family of its
 // own with a definite Arabic companion:
 //   Times New Roman    -> Liberation Serif + KacstBook
-//   Traditional Arabic -> KacstNaskh + Liberation Serif
-//   Simplified Arabic  -> Noto Sans Arabic + Liberation Sans
-//   Arial              -> Liberation Sans + DejaVu Sans
+//   Traditional Arabic -> KacstBook (condensed to 90 %) + Liberation Serif
+//   Simplified Arabic  -> KacstOffice + Liberation Sans
+//   Arial              -> Liberation Sans + KacstOffice
 //   Tahoma             -> Tahoma (Wine's, with Arabic) + DejaVu Sans
 QStringList fontFamilies(const QString& windowsName);
 QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold = false);

@@ -5,6 +5,7 @@
 #include "record/TForm4.h"
 #include "reference/ReferenceWindows.h"
 #include "register/TForm3.h"
+#include "reports/Reports.h"
 #include "shell/Dialogs.h"
 #include "shell/ShellWindows.h"
 #include "shell/WindowKit.h"
@@ -35,6 +36,7 @@ void createForms(const QString& programDir) {
     Form8->show();
     create(Form1);
     dm = new Tdm(programDir);
+    rp = new ReportComponents(*dm);
     create(Form3);
     create(Form4);
     create(Form5);
@@ -67,6 +69,8 @@ void destroyForms() {
     Form3 = nullptr;
     Form1 = nullptr;
     Form8 = nullptr;
+    delete rp;
+    rp = nullptr;
     delete dm;
     dm = nullptr;
 }

@@ -80,8 +80,8 @@ QString MessageDialogs::openFileName(const QString& filter) {
                                         qtFilter(filter));
 }
 
-QString MessageDialogs::saveFileName(const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(),
+QString MessageDialogs::saveFileName(const QString& filter, const QString& proposed) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), proposed,
                                         qtFilter(filter), nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }

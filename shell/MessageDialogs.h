@@ -14,7 +14,7 @@ public:
     void error(const QString& text, const QString& caption) override;
     void information(const QString& text) override;
     QString openFileName(const QString& filter) override;
-    QString saveFileName(const QString& filter) override;
+    QString saveFileName(const QString& filter, const QString& proposed = QString()) override;
 };
 
 // Installs the busy-cursor hook of the data layer (an override cursor while it works).

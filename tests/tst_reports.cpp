@@ -1,0 +1,377 @@
+#include "TestSupport.h"
+#include "data/DataSet.h"
+#include "reports/PreviewWindow.h"
+#include "reports/Reports.h"
+
+#include <QBuffer>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace zarvik;
+using namespace zarvik::test;
+
+namespace {
+
+const QString kSchool = QStringLiteral("INSERT INTO INFO VALUES (1,'الجزائر وسط','مدرسة "
+                                       "النور','2025/2026','الجزائر ','باب الوادي',0,'الدائرة س')");
+
+// Beneficiaries with file numbers 1..n.
+QString beneficiaries(int n, int firstNumber = 1) {
+    QStringList rows;
+    for (int i = 0; i < n; ++i)
+        rows.append(QStringLiteral("('%1','اسم%1','%2','أب%1','وصي%1','اسم الوصي%1')")
+                        .arg(i + firstNumber)
+                        .arg(i % 2 ? "A" : "B"));
+    return QStringLiteral("INSERT INTO Benefis (Num_Dosier, Prenom_B, Categ, NomPer_B, Nomwassi, "
+                          "Prenomwassi) VALUES ") +
+           rows.join(',');
+}
+
+struct Captured : PreviewService {
+    QList<PreparedDocument> shown;
+    void show(PreparedDocument doc, ReportComponents&) override { shown.append(std::move(doc)); }
+};
+
+// The text items of a page that lie in a given band of columns/rows, by their content.
+QStringList textsAt(const PreparedPage& page, double left, double top) {
+    QStringList out;
+    for (const PreparedItem& i : page.items)
+        if (i.kind == PreparedItem::Text && qAbs(i.mm.left() - left) < 0.01 &&
+            qAbs(i.mm.top() - top) < 0.01)
+            out.append(i.text());
+    return out;
+}
+
+QString pdfText(const QString& pdf, const QStringList& extra = {}) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), extra + QStringList{pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    // Presentation forms become plain letters; direction marks go.
+    QString text =
+        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
+    return text;
+}
+
+} // namespace
+
+class TestReports : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> program;
+    std::unique_ptr<ReportComponents> reports;
+    DataSet* b = nullptr;
+    const QDate today{2026, 12, 12};
+
+    void start(const QString& seed) {
+        program->sql(seed);
+        program->start();
+        reports = std::make_unique<ReportComponents>(*dm);
+        b = dm->BenefisTable;
+        b->setIndexFieldNames(QStringLiteral("Num_Dosier:A"));
+    }
+
+private slots:
+    void init() { program = std::make_unique<TestProgram>(); }
+    void cleanup() {
+        reports.reset();
+        program.reset();
+    }
+
+    void receiptsFillAcrossThenDown() {
+        start(kSchool + ";" + beneficiaries(13));
+        const PreparedDocument d = reports->prepare(reports->frxReport4, today);
+        QCOMPARE(d.pages.size(), 2);
+        auto receiptOrigins = [](const PreparedPage& page) {
+            QList<QPointF> at;
+            for (const PreparedItem& i : page.items)
+                if (i.kind == PreparedItem::Rect)
+                    at.append(i.mm.topLeft() - QPointF(1, 0)); // the frame stands 1 mm in
+            return at;
+        };
+        const QList<QPointF> first = receiptOrigins(d.pages[0]);
+        QCOMPARE(first.size(), 12);
+        QCOMPARE(first[0], QPointF(10, 10));
+        QCOMPARE(first[3], QPointF(220, 10));
+        QCOMPARE(first[4], QPointF(10, 62));
+        QCOMPARE(first[11], QPointF(220, 114));
+        QCOMPARE(receiptOrigins(d.pages[1]), QList<QPointF>{QPointF(10, 10)});
+        // Row order: the first beneficiary at the left; file numbers with a 0 before them.
+        QCOMPARE(textsAt(d.pages[0], 10 + 6, 10 + 40), QStringList{"01"});
+        QCOMPARE(textsAt(d.pages[0], 220 + 6, 10 + 40), QStringList{"04"});
+        QCOMPARE(textsAt(d.pages[1], 10 + 6, 10 + 40), QStringList{"013"});
+        QCOMPARE(b->recNo(), 13); // the walk leaves the last row current
+        // The school's name is sized to its text and grows leftwards from 69 mm.
+        int schools = 0;
+        for (const PreparedItem& i : d.pages[0].items) {
+            if (i.text() != QStringLiteral("مدرسة النور"))
+                continue;
+            ++schools;
+            QVERIFY(qAbs(std::fmod(i.mm.right() - 10, 70.0) - 69) < 0.01 && i.mm.width() < 43);
+        }
+        QCOMPARE(schools, 12);
+    }
+
+    void fileNumberFormats() {
+        start(kSchool + ";INSERT INTO Benefis (Num_Dosier) VALUES (7),(123),(12345)");
+        QStringList list;
+        for (const QString& t : reports->prepare(reports->frxReport1, today).texts(0))
+            if (t.startsWith('0') || t == "12345")
+                list.append(t);
+        QCOMPARE(list, (QStringList{"0007", "0123", "12345"}));
+        const auto receipts = reports->prepare(reports->frxReport4, today);
+        QCOMPARE(textsAt(receipts.pages[0], 16, 50), QStringList{"07"});
+        QCOMPARE(textsAt(receipts.pages[0], 86, 50), QStringList{"0123"});
+        // The forms print the plain digits.
+        b->first();
+        reports->frxDBDataset4->range = ReportBinding::CurrentRow;
+        QCOMPARE(textsAt(reports->prepare(reports->frxReport5, today).pages[0], 10 + 174, 10),
+                 QStringList{"7"});
+    }
+
+    void emptyListPrintsItsHeadings() {
+        start(kSchool);
+        for (const ReportDocument* doc :
+             {&reports->frxReport1, &reports->frxReport2, &reports->frxReport3}) {
+            const PreparedDocument d = reports->prepare(*doc, today);
+            QCOMPARE(d.pages.size(), 1);
+            const QStringList texts = d.texts(0);
+            QVERIFY(texts.contains(QStringLiteral("مدرسة النور")));
+            QVERIFY(texts.contains(QStringLiteral("رقم\nالملف")));
+            QVERIFY(texts.contains(QStringLiteral("1 / 1")));
+            QVERIFY(!texts.contains(QStringLiteral(": العدد ")));
+        }
+        // Receipts and forms give one blank page.
+        QCOMPARE(reports->prepare(reports->frxReport4, today).pages.size(), 1);
+        QVERIFY(reports->prepare(reports->frxReport4, today).pages[0].items.isEmpty());
+        QCOMPARE(reports->prepare(reports->frxReport5, today).pages.size(), 1);
+    }
+
+    void lineNumbersRunOnAcrossPages() {
+        start(kSchool + ";" + beneficiaries(60));
+        const PreparedDocument d = reports->prepare(reports->frxReport1, today);
+        // First page: 190 - 9 footer - 70 title - 10 header = 101 mm, 16 rows of 6; later pages 28.
+        QCOMPARE(d.pages.size(), 3);
+        auto numbers = [&](int page) {
+            QList<int> out;
+            for (const PreparedItem& i : d.pages[page].items)
+                if (qAbs(i.mm.left() - 279) < 0.01 && i.mm.height() == 6)
+                    out.append(i.text().toInt());
+            return out;
+        };
+        QCOMPARE(numbers(0).size(), 16);
+        QCOMPARE(numbers(1).first(), 17);
+        QCOMPARE(numbers(1).size(), 28);
+        QCOMPARE(numbers(2).last(), 60);
+        QVERIFY(d.texts(1).contains(QStringLiteral("الرقم"))); // the header on every page
+        QVERIFY(d.texts(2).contains(QStringLiteral("60")));    // the count in the closing band
+        QVERIFY(d.texts(2).contains(QStringLiteral("3 / 3")));
+        QVERIFY(d.texts(0).contains(QStringLiteral("1 / 3")));
+        QVERIFY(d.texts(2).contains(shortDate(today)));
+    }
+
+    void guardianColumns() {
+        start(kSchool +
+              ";INSERT INTO Benefis (Num_Dosier, Nom_B, NomPer_B, Nomwassi, Prenomwassi) VALUES "
+              "(1,'تلميذ','أحمد','وصي','سعيد'),(2,'تلميذ2','  "
+              "','وصي2','سعيد2'),(3,'تلميذ3',NULL,'وصي3',NULL)");
+        const PreparedDocument d = reports->prepare(reports->frxReport1, today);
+        auto cell = [&](double left, int row) {
+            return textsAt(d.pages[0], 10 + left, 10 + 70 + 10 + 6 * row);
+        };
+        QCOMPARE(cell(98, 0), QStringList{"تلميذ"});
+        QCOMPARE(cell(74, 0), QStringList{"أحمدسعيد"});
+        QCOMPARE(cell(98, 1), QStringList{"وصي2"});
+        QCOMPARE(cell(74, 1), QStringList{"  سعيد2"});
+        QCOMPARE(cell(98, 2), QStringList{"وصي3"});
+        QCOMPARE(cell(74, 2), QStringList{""});
+        // The school's daira and commune on every row.
+        QCOMPARE(cell(245, 2), QStringList{"الدائرة س"});
+        QCOMPARE(cell(228, 2), QStringList{"باب الوادي"});
+    }
+
+    void formsOnePagePerRowAndSingleFormKeepsTheRow() {
+        start(kSchool + ";" + beneficiaries(5));
+        b->setRecNo(3);
+        reports->frxDBDataset4->range = ReportBinding::CurrentRow;
+        const PreparedDocument single = reports->prepare(reports->frxReport5, today);
+        QCOMPARE(single.pages.size(), 1);
+        QCOMPARE(b->recNo(), 3);
+        QCOMPARE(textsAt(single.pages[0], 184, 10), QStringList{"3"});
+        int texts = 0, rects = 0;
+        for (const PreparedItem& i : single.pages[0].items)
+            (i.kind == PreparedItem::Text ? texts : rects)++;
+        QCOMPARE(texts, 71);
+        QCOMPARE(rects, 6);
+        reports->frxDBDataset4->range = ReportBinding::AllFromFirst;
+        const PreparedDocument all = reports->prepare(reports->frxReport5, today);
+        QCOMPARE(all.pages.size(), 5);
+        QCOMPARE(textsAt(all.pages[4], 184, 10), QStringList{"5"});
+        QCOMPARE(b->recNo(), 5);
+        // Model 02: fifteen values and nothing else.
+        b->setRecNo(2);
+        reports->frxDBDataset5->range = ReportBinding::CurrentRow;
+        const PreparedDocument partial = reports->prepare(reports->frxReport6, today);
+        QCOMPARE(partial.pages.size(), 1);
+        QCOMPARE(partial.pages[0].items.size(), 15);
+        QCOMPARE(textsAt(partial.pages[0], 182, 10), QStringList{"2"});
+    }
+
+    void longTextsAreCutAtTheirBoxAndMissingSchoolLeavesBlanks() {
+        start("INSERT INTO Benefis (Num_Dosier, Nom_B) VALUES (1, '" + QString(40, QChar(0x0628)) +
+              " " + QString(40, QChar(0x062A)) + "')");
+        const PreparedDocument d = reports->prepare(reports->frxReport1, today);
+        for (const PreparedItem& i : d.pages[0].items) {
+            if (i.kind != PreparedItem::Text)
+                continue;
+            // No line starts below its box: rows never grow.
+            QVERIFY(layout::kInsetYMm + (i.lines.size() - 1) * i.lineHeightMm < i.mm.height());
+        }
+        QVERIFY(textsAt(d.pages[0], 10 + 160, 10 + 23).value(0).isEmpty()); // no INFO row: blank
+    }
+
+    void showReportGoesThroughThePreviewSeam() {
+        start(kSchool + ";" + beneficiaries(2));
+        Captured preview;
+        setPreviewService(&preview);
+        reports->ShowReport(reports->frxReport1);
+        reports->ShowReport(reports->frxReport4);
+        setPreviewService(nullptr);
+        QCOMPARE(preview.shown.size(), 2);
+        QCOMPARE(preview.shown[0].name, QStringLiteral("frxReport1"));
+        QCOMPARE(preview.shown[1].rowsPrinted, 2);
+    }
+
+    void savedDocuments() {
+        start(kSchool + ";" + beneficiaries(3));
+        const PreparedDocument d = reports->prepare(reports->frxReport1, today);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        savePrepared(d, &buffer);
+        buffer.seek(0);
+        const PreparedDocument back = loadPrepared(&buffer);
+        QCOMPARE(back.pages.size(), d.pages.size());
+        QCOMPARE(back.texts(0), d.texts(0));
+        QCOMPARE(back.pages[0].items[3].mm, d.pages[0].items[3].mm);
+        // Damaged, foreign or of another version: refused with a message.
+        QByteArray bytes = buffer.data();
+        QByteArray other = bytes;
+        other[11] = char(9); // the version number
+        for (const QByteArray& bad :
+             {bytes.left(bytes.size() / 2), QByteArray("not a document"), other}) {
+            QBuffer in;
+            in.setData(bad);
+            in.open(QIODevice::ReadOnly);
+            try {
+                loadPrepared(&in);
+                QFAIL("a bad document was read");
+            } catch (const ReportError& e) {
+                QVERIFY(!e.message().isEmpty());
+            }
+        }
+    }
+
+    void pdfFiles() {
+        start(kSchool + ";" + beneficiaries(14));
+        const PreparedDocument list = reports->prepare(reports->frxReport1, today);
+        const QString pdf = program->dir.filePath("list.pdf");
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older file");
+        old.close();
+        reports->frxPDFExport1.write(list, pdf); // replaced without a question
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(8), QByteArray("%PDF-1.7"));
+        f.close();
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("الجمهورية الجزائرية الديمقراطية الشعبية")),
+                 qPrintable(text.left(300)));
+        QVERIFY(text.contains(QStringLiteral("مدرسة النور")));
+        QVERIFY(text.contains(QStringLiteral("0014")));
+
+        // Positions: the page footer box stands at 252 mm from the printable area's left edge.
+        const QString bbox =
+            pdfText(pdf, {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1")});
+        const QRegularExpression word(QStringLiteral(
+            R"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        QMap<QString, QList<QRectF>> words;
+        for (auto it = word.globalMatch(bbox); it.hasNext();) {
+            const auto m = it.next();
+            words[m.captured(5)].append(
+                QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+        }
+        const double mm = 72 / 25.4;
+        QRectF slash;
+        for (const QRectF& r : words.value("/"))
+            if (r.top() > 185 * mm)
+                slash = r; // the page footer's "1 / 1"
+        QVERIFY(slash.isValid());
+        QVERIFY2(slash.left() > (10 + 252) * mm && slash.left() < (10 + 252 + 8) * mm,
+                 qPrintable(QString::number(slash.left())));
+        // ": مديرية التربية لولاية" keeps its colon at its left end: the box reads left to right
+        // in stored order, so every Arabic glyph of the label stands right of the colon.
+        const QRectF labelBox(QPointF((10 + 234) * mm, (10 + 13) * mm),
+                              QPointF((10 + 270) * mm, (10 + 20) * mm));
+        QRectF colon;
+        QList<QRectF> glyphs;
+        for (auto it = words.constBegin(); it != words.constEnd(); ++it)
+            for (const QRectF& r : it.value())
+                if (labelBox.contains(r.center())) {
+                    if (it.key() == ":")
+                        colon = r;
+                    else
+                        glyphs.append(r);
+                }
+        QVERIFY(colon.isValid());
+        QVERIFY(glyphs.size() > 10);
+        for (const QRectF& g : glyphs)
+            QVERIFY2(g.left() >= colon.right() - 0.5,
+                     qPrintable(QStringLiteral("%1 < %2").arg(g.left()).arg(colon.right())));
+
+        // A folder without write access: the export says so.
+        try {
+            reports->frxPDFExport1.write(list, "/proc/zarvik/list.pdf");
+            QFAIL("the PDF was written");
+        } catch (const ReportError& e) {
+            QVERIFY(e.message().startsWith("Cannot write"));
+        }
+    }
+
+    void previewWindow() {
+        start(kSchool + ";" + beneficiaries(40));
+        PreviewWindow w(reports->prepare(reports->frxReport1, today), reports.get());
+        QCOMPARE(w.currentPage(), 0);
+        QCOMPARE(w.zoom(), 1.0);
+        w.lastPage();
+        QCOMPARE(w.currentPage(), 1);
+        w.firstPage();
+        w.priorPage();
+        QCOMPARE(w.currentPage(), 0);
+        QVERIFY(w.find(QStringLiteral("اسم40")));
+        QCOMPARE(w.currentPage(), 1);
+        QVERIFY(!w.find(QStringLiteral("nothing like this")));
+        w.setZoom(2);
+        QCOMPARE(w.zoom(), 2.0);
+        // PDF export through the preview, to the name the clerk confirms.
+        const QString pdf = program->dir.filePath("preview.pdf");
+        program->dialogs.fileNames.enqueue(pdf);
+        w.exportPdf();
+        QVERIFY(QFile::exists(pdf));
+        QCOMPARE(program->dialogs.shown.last().caption, QStringLiteral(".pdf"));
+        // A damaged saved document is refused in the preview, which keeps its pages.
+        const QString bad = program->dir.filePath("bad.zrp");
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("ZARVIKPD garbage");
+        f.close();
+        program->dialogs.fileNames.enqueue(bad);
+        w.openDocument();
+        QVERIFY(!program->dialogs.texts("error").isEmpty());
+        QCOMPARE(w.document().pages.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestReports)
+#include "tst_reports.moc"

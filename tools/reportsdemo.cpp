@@ -1,0 +1,63 @@
+// Prepares the six documents over a sample register and writes each to a PDF.
+// Usage: zarvik-reports OUTDIR [ROWS]   (run with QT_QPA_PLATFORM=offscreen)
+#include "data/DataSet.h"
+#include "data/Password.h"
+#include "data/Tdm.h"
+#include "reports/Reports.h"
+#include "shell/Dialogs.h"
+#include "shell/Fonts.h"
+#include "tools/DatabaseFile.h"
+#include "tools/SampleData.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace zarvik;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: zarvik-reports OUTDIR [ROWS]\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const int rows = argc > 2 ? std::atoi(argv[2]) : 300;
+    QDir().mkpath(out);
+    registerFonts();
+    QTemporaryDir dir;
+    createDatabaseFile(dir.filePath("DB5000.db"), password::configured());
+    fillSampleData(dir.filePath("DB5000.db"), rows);
+    ScriptedDialogs dialogs;
+    setDialogs(&dialogs);
+    Tdm module(dir.path());
+    ReportComponents reports(module);
+    module.BenefisTable->setIndexFieldNames("Num_Dosier:A");
+    const QList<const ReportDocument*> docs{&reports.frxReport1, &reports.frxReport2,
+                                            &reports.frxReport3, &reports.frxReport4,
+                                            &reports.frxReport5, &reports.frxReport6};
+    for (const ReportDocument* doc : docs) {
+        DataSet* b = module.BenefisTable;
+        b->setFiltered(false);
+        if (doc == &reports.frxReport2) {
+            b->setFilter("(Categ='يتيم')");
+            b->setFiltered(true);
+        } else if (doc == &reports.frxReport3) {
+            b->setFilter("(Libelle='مدرسة ابن باديس')");
+            b->setFiltered(true);
+        }
+        reports.frxDBDataset4->range = ReportBinding::AllFromFirst;
+        if (doc == &reports.frxReport6) {
+            b->first();
+            reports.frxDBDataset5->range = ReportBinding::CurrentRow;
+        }
+        const PreparedDocument prepared = reports.prepare(*doc);
+        const QString file = out + "/" + doc->name + ".pdf";
+        reports.frxPDFExport1.write(prepared, file);
+        std::printf("%s: %lld pages, %d rows\n", qPrintable(file), qint64(prepared.pages.size()),
+                    prepared.rowsPrinted);
+    }
+    setDialogs(nullptr);
+    return 0;
+}
