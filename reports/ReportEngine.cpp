@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 #include "shell/Fonts.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
@@ -338,6 +339,48 @@ PreparedDocument ReportEngine::prepare(const ReportDocument& doc, const QDate& t
 
 // ---------------------------------------------------------------- painting
 
+namespace {
+
+// A line shaped once: the same label on a thousand forms is laid out a single time.
+struct LineRuns {
+    QList<QGlyphRun> runs;
+    double height = 0;
+};
+
+const LineRuns& shapedLine(const PreparedItem& item, int index, const QFont& f, double width) {
+    static QHash<QString, LineRuns> cache;
+    const QString& text = item.lines[index];
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(text, item.font.family)
+                            .arg(item.font.points)
+                            .arg(int(item.font.style))
+                            .arg(qRound(width))
+                            .arg(int(item.halign))
+                            .arg(item.rightToLeft);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 20000)
+        cache.clear();
+    QTextLayout tl(text, f);
+    QTextOption opt;
+    opt.setTextDirection(item.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    opt.setAlignment(item.halign | Qt::AlignAbsolute);
+    opt.setWrapMode(QTextOption::NoWrap);
+    tl.setTextOption(opt);
+    tl.beginLayout();
+    QTextLine line = tl.createLine();
+    if (line.isValid())
+        line.setLineWidth(width);
+    tl.endLayout();
+    LineRuns runs;
+    runs.height = line.isValid() ? line.height() : 0;
+    runs.runs = tl.glyphRuns();
+    return *cache.insert(key, runs);
+}
+
+} // namespace
+
 void paintPage(QPainter& p, const PreparedPage& page, double pxPerMm) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -372,20 +415,11 @@ void paintPage(QPainter& p, const PreparedPage& page, double pxPerMm) {
             const double width = std::max(1.0, r.width() - 2 * inset);
             p.setPen(Qt::black);
             for (int i = 0; i < item.lines.size(); ++i) {
-                QTextLayout tl(item.lines[i], f);
-                QTextOption opt;
-                opt.setTextDirection(item.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-                opt.setAlignment(item.halign | Qt::AlignAbsolute);
-                opt.setWrapMode(QTextOption::NoWrap);
-                tl.setTextOption(opt);
-                tl.beginLayout();
-                QTextLine line = tl.createLine();
-                if (line.isValid())
-                    line.setLineWidth(width);
-                tl.endLayout();
+                const LineRuns& runs = shapedLine(item, i, f, width);
                 // The leading sits above the glyphs; centre the glyph line in its slot.
-                const double glyphH = line.isValid() ? line.height() : lineH;
-                tl.draw(&p, QPointF(r.left() + inset, top + i * lineH + (lineH - glyphH) / 2));
+                const QPointF origin(r.left() + inset, top + i * lineH + (lineH - runs.height) / 2);
+                for (const QGlyphRun& run : runs.runs)
+                    p.drawGlyphRun(origin, run);
             }
             p.restore();
         }
