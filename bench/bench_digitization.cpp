@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
@@ -83,6 +85,19 @@ int main(int argc, char** argv) {
     std::printf("read to text: %.0f ms, %lld cells, %lld characters; peak RSS %.1f MiB (+%.1f MiB "
                 "over start)\n",
                 readMs, cells, chars, rssRead / 1024.0, (rssRead - rssBefore) / 1024.0);
+
+    // The same file through Gnumeric's ssconvert, when it is installed, for comparison.
+    const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+    if (!ssconvert.isEmpty()) {
+        QProcess p;
+        t.restart();
+        p.start(ssconvert, {path, dir.filePath("eleve.csv")});
+        p.waitForFinished(120000);
+        std::printf("ssconvert to CSV, same file: %.0f ms (exit %d)\n", t.nsecsElapsed() / 1e6,
+                    p.exitCode());
+    } else {
+        std::printf("ssconvert: not installed (apt-get install gnumeric to compare)\n");
+    }
 
     createDatabaseFile(dir.filePath("DB5000.db"), password::configured());
     ScriptedDialogs dialogs;

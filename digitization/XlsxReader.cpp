@@ -12,8 +12,50 @@ namespace zarvik {
 namespace {
 
 const char* localName(const char* name) {
-    const char* colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
+    const char* local = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == ':')
+            local = p + 1;
+    return local;
+}
+
+// The sheet's element names that matter, told apart without string comparisons.
+enum class Tag { Other, Row, C, V, Is, T, RPh };
+
+Tag tagOf(const char* n) {
+    switch (n[0]) {
+    case 'c':
+        return n[1] == 0 ? Tag::C : Tag::Other;
+    case 'v':
+        return n[1] == 0 ? Tag::V : Tag::Other;
+    case 't':
+        return n[1] == 0 ? Tag::T : Tag::Other;
+    case 'i':
+        return n[1] == 's' && n[2] == 0 ? Tag::Is : Tag::Other;
+    case 'r':
+        if (n[1] == 'o' && n[2] == 'w' && n[3] == 0)
+            return Tag::Row;
+        return n[1] == 'P' && n[2] == 'h' && n[3] == 0 ? Tag::RPh : Tag::Other;
+    default:
+        return Tag::Other;
+    }
+}
+
+// "AB12" -> 27; -1 when malformed.
+int columnOf(const char* ref) {
+    int col = 0, letters = 0;
+    for (; *ref; ++ref) {
+        const char c = *ref;
+        if (c >= 'A' && c <= 'Z')
+            col = col * 26 + (c - 'A' + 1);
+        else if (c >= 'a' && c <= 'z')
+            col = col * 26 + (c - 'a' + 1);
+        else
+            break;
+        if (++letters > 3)
+            return -1;
+    }
+    return letters == 0 ? -1 : col - 1;
 }
 
 bool is(const char* name, const char* wanted) {
@@ -80,6 +122,19 @@ public:
         stopped = true;
         XML_StopParser(parser, XML_FALSE);
     }
+    // Character data is delivered only while a handler asks for it (the sheet asks for the
+    // text of <v> and <is> only), which spares a call for every run of blanks.
+    void captureText(bool on) {
+        if (on != m_capturing) {
+            m_capturing = on;
+            XML_SetCharacterDataHandler(parser, on ? &Handler::onText : nullptr);
+        }
+    }
+    static void onText(void* ud, const char* s, int len) {
+        static_cast<Handler*>(ud)->text(s, len);
+    }
+    bool textAlways = true;
+    bool m_capturing = false;
     XML_Parser parser = nullptr;
     QString error;
     bool stopped = false;
@@ -346,17 +401,20 @@ namespace {
 class SheetHandler : public Handler {
 public:
     SheetHandler(XlsxReader::Impl& d, const XlsxReader::RowHandler& onRow, int maxColumns)
-        : m_d(d), m_onRow(onRow), m_maxColumns(maxColumns) {}
+        : m_d(d), m_onRow(onRow), m_maxColumns(maxColumns) {
+        textAlways = false;
+    }
 
     void start(const char* name, const char** attrs) override {
         const char* n = localName(name);
         if (m_inInline) {
             m_rich.start(n);
-            if (std::strcmp(n, "t") == 0)
+            if (tagOf(n) == Tag::T)
                 m_capture = true;
             return;
         }
-        if (std::strcmp(n, "row") == 0) {
+        switch (tagOf(n)) {
+        case Tag::Row: {
             const char* r = attr(attrs, "r");
             m_row = r ? std::atoll(r) - 1 : m_row + 1;
             if (m_row < 0)
@@ -367,32 +425,53 @@ public:
             m_col = -1;
             m_used = 0;
             m_any = false;
-        } else if (std::strcmp(n, "c") == 0) {
-            const char* r = attr(attrs, "r");
-            m_col = r ? XlsxReader::columnIndex(QString::fromLatin1(r)) : m_col + 1;
+            break;
+        }
+        case Tag::C: {
+            const char* r = nullptr;
+            m_type = Type::Number;
+            m_style = 0;
+            for (int i = 0; attrs[i]; i += 2) {
+                const char* a = localName(attrs[i]);
+                if (a[1] != 0)
+                    continue;
+                if (a[0] == 'r')
+                    r = attrs[i + 1];
+                else if (a[0] == 's')
+                    m_style = std::atoi(attrs[i + 1]);
+                else if (a[0] == 't')
+                    m_type = typeOf(attrs[i + 1]);
+            }
+            m_col = r ? columnOf(r) : m_col + 1;
             if (m_col < 0)
                 return fail(QStringLiteral("a cell has an invalid reference"));
-            const char* t = attr(attrs, "t");
-            m_type = t ? t : "n";
-            const char* s = attr(attrs, "s");
-            m_style = s ? std::atoi(s) : 0;
             m_value.clear();
             m_rich.clear();
             m_hasValue = false;
-        } else if (std::strcmp(n, "v") == 0) {
-            m_capture = m_type != "inlineStr";
+            break;
+        }
+        case Tag::V:
+            m_capture = m_type != Type::Inline;
             m_hasValue = m_hasValue || m_capture;
-        } else if (std::strcmp(n, "is") == 0) {
+            captureText(m_capture);
+            break;
+        case Tag::Is:
+            captureText(true);
             m_inInline = true;
             m_hasValue = true;
             m_rich.clear();
+            break;
+        default:
+            break;
         }
     }
 
     void end(const char* name) override {
         const char* n = localName(name);
+        const Tag tag = tagOf(n);
         if (m_inInline) {
-            if (std::strcmp(n, "is") == 0) {
+            if (tag == Tag::Is) {
+                captureText(false);
                 m_inInline = false;
                 m_value = m_rich.value;
             } else {
@@ -401,11 +480,12 @@ public:
             m_capture = false;
             return;
         }
-        if (std::strcmp(n, "v") == 0) {
+        if (tag == Tag::V) {
             m_capture = false;
-        } else if (std::strcmp(n, "c") == 0) {
+            captureText(false);
+        } else if (tag == Tag::C) {
             finishCell();
-        } else if (std::strcmp(n, "row") == 0) {
+        } else if (tag == Tag::Row) {
             if (m_any) {
                 m_cells.resize(m_used);
                 if (!m_onRow(m_row, m_cells))
@@ -426,10 +506,10 @@ private:
     void finishCell() {
         if (!m_hasValue || m_col >= m_maxColumns)
             return;
-        if (m_value.empty() && m_type != "inlineStr")
+        if (m_value.empty() && m_type != Type::Inline)
             return; // <v/>: an empty cell, whatever its type says
         QString text;
-        if (m_type == "s") {
+        if (m_type == Type::Shared) {
             bool ok = false;
             const int index = QByteArray::fromRawData(m_value.data(), qsizetype(m_value.size()))
                                   .trimmed()
@@ -439,15 +519,15 @@ private:
                     QStringLiteral("a cell refers to shared string %1, which does not exist")
                         .arg(QString::fromStdString(m_value)));
             text = m_d.sharedStrings[index];
-        } else if (m_type == "b") {
+        } else if (m_type == Type::Boolean) {
             text = m_value == "1" || m_value == "true" ? QStringLiteral("True")
                                                        : QStringLiteral("False");
-        } else if (m_type == "d") {
+        } else if (m_type == Type::Date) {
             text = QString::fromUtf8(m_value.data(), qsizetype(m_value.size())).trimmed();
             const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
             if (date.isValid())
                 text = date.toString(QStringLiteral("dd/MM/yyyy"));
-        } else if (m_type == "n") {
+        } else if (m_type == Type::Number) {
             text = XlsxReader::expandExponent(
                 QString::fromLatin1(m_value.data(), qsizetype(m_value.size())).trimmed());
             if (m_style >= 0 && m_style < m_d.dateStyle.size() && m_d.dateStyle[m_style]) {
@@ -477,7 +557,21 @@ private:
     int m_col = -1;
     int m_used = 0;
     bool m_any = false;
-    std::string m_type;
+    enum class Type { Number, Shared, Boolean, Date, Inline, Text };
+    static Type typeOf(const char* t) {
+        if (std::strcmp(t, "s") == 0)
+            return Type::Shared;
+        if (std::strcmp(t, "n") == 0)
+            return Type::Number;
+        if (std::strcmp(t, "b") == 0)
+            return Type::Boolean;
+        if (std::strcmp(t, "d") == 0)
+            return Type::Date;
+        if (std::strcmp(t, "inlineStr") == 0)
+            return Type::Inline;
+        return Type::Text; // str, e
+    }
+    Type m_type = Type::Number;
     int m_style = 0;
     std::string m_value;
     bool m_capture = false;

@@ -1,5 +1,5 @@
 // Prints the sheets of an .xlsx workbook as the program reads them: one line a row, cells
-// separated by tabs. Usage: zarvik-xlsxdump FILE [SHEET] [MAXROWS]
+// separated by tabs. Usage: zarvik-xlsxdump FILE [SHEET] [MAXROWS]; MAXROWS 0 counts the rows only.
 #include "digitization/XlsxReader.h"
 
 #include <QCoreApplication>
@@ -22,6 +22,16 @@ int main(int argc, char** argv) {
         for (const QString& sheet : sheets) {
             std::printf("== %s\n", qPrintable(sheet));
             qint64 shown = 0;
+            if (maxRows == 0) {
+                qint64 rows = 0, cells = 0;
+                reader.readSheet(sheet, [&](qint64, const QVector<QString>& row) {
+                    ++rows;
+                    cells += row.size();
+                    return true;
+                });
+                std::printf("%lld rows, %lld cells\n", rows, cells);
+                continue;
+            }
             reader.readSheet(sheet, [&](qint64 row, const QVector<QString>& cells) {
                 QStringList out;
                 for (const QString& c : cells)
