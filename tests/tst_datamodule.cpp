@@ -111,6 +111,26 @@ private slots:
         }
     }
 
+    void lockedFileIsReportedNotHung() {
+        TestProgram p;
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(p.databasePath()).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        Tdm& m = p.start();
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(p.dialogs.shown.size(), 1);
+        QVERIFY2(p.dialogs.shown[0].text.startsWith("Connection error:\r\n") &&
+                     p.dialogs.shown[0].text.contains("locked"),
+                 qPrintable(p.dialogs.shown[0].text));
+        QVERIFY(!m.BenefisTable->active());
+        // Once the other program lets go, the data module connects as at a normal start.
+        p.dialogs.shown.clear();
+        m.DataModuleCreate();
+        QVERIFY(p.dialogs.shown.isEmpty());
+        QVERIFY(m.RakmanaTable->active());
+    }
+
     void databaseLiesBesideTheExecutableNotTheWorkingDirectory() {
         QTemporaryDir elsewhere;
         const QString old = QDir::currentPath();

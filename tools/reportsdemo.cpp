@@ -1,5 +1,6 @@
 // Prepares the six documents over a sample register and writes each to a PDF.
-// Usage: zarvik-reports OUTDIR [ROWS]   (run with QT_QPA_PLATFORM=offscreen)
+// Usage: zarvik-reports OUTDIR [ROWS] [--preview]   (headless: QT_QPA_PLATFORM=offscreen)
+// With --preview each document also opens in the preview window, one after the other.
 #include "data/DataSet.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
@@ -23,14 +24,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    const int rows = argc > 2 ? std::atoi(argv[2]) : 300;
+    const QStringList args = app.arguments();
+    const bool preview = args.contains(QStringLiteral("--preview"));
+    const int rows = argc > 2 && !QString::fromLocal8Bit(argv[2]).startsWith(QLatin1String("--"))
+                         ? std::atoi(argv[2])
+                         : 300;
     QDir().mkpath(out);
     registerFonts();
     QTemporaryDir dir;
     createDatabaseFile(dir.filePath("DB5000.db"), password::configured());
     fillSampleData(dir.filePath("DB5000.db"), rows);
     ScriptedDialogs dialogs;
-    setDialogs(&dialogs);
+    if (!preview)
+        setDialogs(&dialogs);
     Tdm module(dir.path());
     ReportComponents reports(module);
     module.BenefisTable->setIndexFieldNames("Num_Dosier:A");

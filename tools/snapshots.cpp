@@ -7,6 +7,8 @@
 #include "record/TForm4.h"
 #include "reference/ReferenceWindows.h"
 #include "register/TForm3.h"
+#include "reports/PreviewWindow.h"
+#include "reports/Reports.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 #include "shell/Forms.h"
@@ -65,6 +67,15 @@ int main(int argc, char** argv) {
         w->grab().save(file);
         std::printf("%s\n", qPrintable(file));
         w->hide();
+    }
+    {
+        PreviewWindow preview(rp->prepare(rp->frxReport1), rp);
+        preview.resize(1280, 800);
+        preview.setWindowState(Qt::WindowNoState);
+        preview.show();
+        QApplication::processEvents();
+        preview.grab().save(out + "/PreviewWindow.png");
+        std::printf("%s\n", qPrintable(out + "/PreviewWindow.png"));
     }
     destroyForms();
     setDialogs(nullptr);
