@@ -5,14 +5,13 @@
 #include "register/SearchFilter.h"
 #include "shell/Dialogs.h"
 #include "tools/DatabaseFile.h"
+#include "tools/SampleData.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sqlite3.h>
 
 using namespace zarvik;
 
@@ -27,52 +26,7 @@ int main(int argc, char** argv) {
     const QString path = dir.path() + "/DB5000.db";
     createDatabaseFile(path, password::configured());
 
-    const QStringList names{"محمد", "أحمد", "بن علي", "بوزيد",    "خليفة",  "مراد", "فاطمة", "زهرة",
-                            "يوسف", "سعيد", "Benali", "Mansouri", "Haddad", "Kaci", "Amrani"};
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "INSERT INTO Benefis (Num_EXNais,Categ,Nom_B,Prenom_B,NomPer_B,DateN_B,Num_Dosier,LieuN_B,"
-        "Class_B,Libelle,Num_ccp,numclass_B,numidscol,Nommer_B,Nomwassi,Prenomwassi,Numidwassi,"
-        "cleccp) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        -1, &st, nullptr);
-    auto* rng = QRandomGenerator::global();
-    auto pick = [&] { return names[rng->bounded(int(names.size()))].toUtf8(); };
-    for (int i = 0; i < rows; ++i) {
-        QList<QByteArray> v{QByteArray::number(10000 + i),
-                            "يتيم",
-                            pick(),
-                            pick(),
-                            pick() + " " + pick(),
-                            "01/02/2015",
-                            QByteArray::number(rng->bounded(1, 99999)),
-                            "الجزائر",
-                            "ثالثة",
-                            "مدرسة النور",
-                            QByteArray::number(rng->bounded(1000000, 9999999)),
-                            "2",
-                            QByteArray::number(100000000000LL + i),
-                            pick(),
-                            pick(),
-                            pick(),
-                            QByteArray::number(1000000000000LL + i),
-                            "12"};
-        for (int k = 0; k < v.size(); ++k) {
-            if (k == 6)
-                sqlite3_bind_int(st, k + 1, v[k].toInt());
-            else
-                sqlite3_bind_text(st, k + 1, v[k].constData(), int(v[k].size()), SQLITE_TRANSIENT);
-        }
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    fillSampleData(path, rows);
 
     QElapsedTimer t;
     t.start();

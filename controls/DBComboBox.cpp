@@ -1,5 +1,7 @@
 #include "controls/DBComboBox.h"
 
+#include "controls/DBEdit.h"
+
 #include "data/DataSet.h"
 #include "data/DatabaseError.h"
 #include "shell/Dialogs.h"
@@ -58,18 +60,7 @@ void DBComboBox::recordChanged(Field* f) {
 }
 
 bool DBComboBox::startEdit() {
-    DataSet* ds = dataSet();
-    if (!ds || !ds->active() || !field())
-        return false;
-    if (ds->editing())
-        return true;
-    try {
-        ds->edit();
-    } catch (const DatabaseError& e) {
-        reportError(e.message());
-        return false;
-    }
-    return ds->editing();
+    return startEditFor(*this, field());
 }
 
 void DBComboBox::keyPressEvent(QKeyEvent* e) {

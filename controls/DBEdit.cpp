@@ -63,9 +63,9 @@ void DBEdit::markModified() {
         m_modified = true;
 }
 
-bool DBEdit::startEdit() {
-    DataSet* ds = dataSet();
-    if (!ds || !ds->active() || !field())
+bool startEditFor(DataLink& link, Field* field) {
+    DataSet* ds = link.dataSet();
+    if (!ds || !ds->active() || !field)
         return false;
     if (ds->editing())
         return true;
@@ -76,6 +76,10 @@ bool DBEdit::startEdit() {
         return false;
     }
     return ds->editing();
+}
+
+bool DBEdit::startEdit() {
+    return startEditFor(*this, field());
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* e) {

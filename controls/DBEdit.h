@@ -9,6 +9,10 @@ namespace zarvik {
 
 class Field;
 
+// Starts an edit of the link's data set for a control that is about to change its field (an
+// insert on an empty data set); reports a refusal. False when nothing can be edited.
+bool startEditFor(DataLink& link, Field* field);
+
 // An edit box bound to one field of the current row. Accepts at most the field's size; an
 // integer field takes only 0-9, + and -; a masked field follows its edit mask. Typing starts an
 // edit (an insert on an empty data set); Escape brings back the row's value; leaving the box

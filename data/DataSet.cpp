@@ -544,34 +544,27 @@ void DataSet::compileFilter() {
 void DataSet::setFilter(const QString& expression) {
     if (expression == m_filterText)
         return;
-    if (active() && m_filtered) {
-        checkBrowseMode();
-        std::optional<FilterExpression> compiled;
-        if (!expression.trimmed().isEmpty())
-            compiled.emplace(expression, fieldDefs()); // throws before anything changes
+    if (active() && m_filtered)
+        applyFilter(expression, true);
+    else
         m_filterText = expression;
-        m_filter = std::move(compiled);
-        rebuildView();
-        m_cur = m_view.empty() ? -1 : 0;
-        m_bof = true;
-        m_eof = m_view.empty();
-        notify(Event::Changed);
-    } else {
-        m_filterText = expression;
-    }
 }
 
 void DataSet::setFiltered(bool on) {
     if (on == m_filtered)
         return;
-    if (!active()) {
+    if (active())
+        applyFilter(m_filterText, on);
+    else
         m_filtered = on;
-        return;
-    }
+}
+
+void DataSet::applyFilter(const QString& expression, bool on) {
     checkBrowseMode();
     std::optional<FilterExpression> compiled;
-    if (on && !m_filterText.trimmed().isEmpty())
-        compiled.emplace(m_filterText, fieldDefs());
+    if (on && !expression.trimmed().isEmpty())
+        compiled.emplace(expression, fieldDefs()); // throws before anything changes
+    m_filterText = expression;
     m_filtered = on;
     m_filter = std::move(compiled);
     rebuildView();

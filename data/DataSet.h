@@ -179,6 +179,7 @@ private:
     void rebuildSorted();
     void rebuildView();
     void compileFilter();
+    void applyFilter(const QString& expression, bool on);
     void notify(Event e, Field* field = nullptr);
     void setState(State s);
     void moved(int index, bool bof, bool eof);

@@ -194,15 +194,8 @@ DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
         if (result.refused > 0)
             table->cancelUpdates(); // refused rows are dropped, never written later
         attach();
-    } catch (const ImportError&) {
-        table->cancelUpdates();
-        attach();
-        throw;
-    } catch (const XlsxError& e) {
-        table->cancelUpdates();
-        attach();
-        throw ImportError(e.message());
-    } catch (const DatabaseError& e) {
+    } catch (const Error& e) {
+        // Nothing of a failed import stays behind: its rows leave the cache.
         table->cancelUpdates();
         attach();
         throw ImportError(e.message());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Error.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -79,14 +81,9 @@ private:
     Tdm& m_dm;
 };
 
-class ImportError : public std::runtime_error {
+class ImportError : public Error {
 public:
-    explicit ImportError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 } // namespace zarvik

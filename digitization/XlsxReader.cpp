@@ -771,20 +771,7 @@ bool XlsxReader::isDateFormat(int id, const QString& code) {
 }
 
 int XlsxReader::columnIndex(QStringView ref) {
-    int col = 0;
-    int letters = 0;
-    for (const QChar c : ref) {
-        const char16_t u = c.unicode();
-        if (u >= 'A' && u <= 'Z')
-            col = col * 26 + (u - 'A' + 1);
-        else if (u >= 'a' && u <= 'z')
-            col = col * 26 + (u - 'a' + 1);
-        else
-            break;
-        if (++letters > 3)
-            return -1;
-    }
-    return letters == 0 ? -1 : col - 1;
+    return columnOf(ref.toLatin1().constData());
 }
 
 } // namespace zarvik

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Error.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -11,14 +13,9 @@
 namespace zarvik {
 
 // A workbook that cannot be read, with a reason a clerk can act on.
-class XlsxError : public std::runtime_error {
+class XlsxError : public Error {
 public:
-    explicit XlsxError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 // Reads the sheets of an .xlsx workbook as text, streaming one row at a time. Only the shared

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Error.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportModel.h"
 
@@ -14,14 +15,9 @@ namespace zarvik {
 
 class Tdm;
 
-class ReportError : public std::runtime_error {
+class ReportError : public Error {
 public:
-    explicit ReportError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 // The PDF export offered by the preview.

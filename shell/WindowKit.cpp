@@ -1,7 +1,6 @@
 #include "shell/WindowKit.h"
 
-#include "data/DatabaseError.h"
-#include "digitization/XlsxReader.h"
+#include "data/Error.h"
 #include "shell/Dialogs.h"
 #include "shell/Pictures.h"
 
@@ -17,9 +16,7 @@ bool terminated = false;
 void guarded(const std::function<void()>& handler) {
     try {
         handler();
-    } catch (const DatabaseError& e) {
-        reportError(e.message());
-    } catch (const XlsxError& e) {
+    } catch (const Error& e) {
         reportError(e.message());
     } catch (const std::exception& e) {
         reportError(QString::fromUtf8(e.what()));
