@@ -243,15 +243,20 @@ void PreviewWindow::print() {
     } else if (m_printer.printRange() == QPrinter::CurrentPage) {
         first = last = m_page + 1;
     }
+    printTo(m_printer, first, last);
+}
+
+void PreviewWindow::printTo(QPrinter& printer, int first, int last) {
     QPainter painter;
-    if (!painter.begin(&m_printer)) {
+    if (!painter.begin(&printer)) {
         dialogs().error(QStringLiteral("Cannot start printing"));
         return;
     }
     for (int i = first; i <= last; ++i) {
         if (i > first)
-            m_printer.newPage();
-        const QRectF paperPx = m_printer.paperRect(QPrinter::DevicePixel);
+            printer.newPage();
+        // The page is drawn at its own size in millimetres, fitted to the printer's paper.
+        const QRectF paperPx = printer.paperRect(QPrinter::DevicePixel);
         const QSizeF mm = m_doc.pages[i - 1].paperMm;
         const double scale = std::min(paperPx.width() / mm.width(), paperPx.height() / mm.height());
         paintPage(painter, m_doc.pages[i - 1], scale);

@@ -4,6 +4,7 @@
 #include "reports/Reports.h"
 
 #include <QBuffer>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -360,6 +361,16 @@ private slots:
         w.exportPdf();
         QVERIFY(QFile::exists(pdf));
         QCOMPARE(program->dialogs.shown.last().caption, QStringLiteral(".pdf"));
+        // Printing on a PDF printer puts every page on paper of the page's size.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(program->dir.filePath("printed.pdf"));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setFullPage(true);
+        w.printTo(printer, 1, 2);
+        const QString printed = pdfText(printer.outputFileName());
+        QVERIFY(printed.contains(QStringLiteral("اسم40")));
+        QVERIFY(printed.contains(QRegularExpression(QStringLiteral("(^|\\s)2\\s*/\\s*2(\\s|$)"))));
         // A damaged saved document is refused in the preview, which keeps its pages.
         const QString bad = program->dir.filePath("bad.zrp");
         QFile f(bad);
