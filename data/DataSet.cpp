@@ -352,15 +352,20 @@ void DataSet::notify(Event e, Field* field) {
     }
 }
 
-void DataSet::endBatch() {
-    if (m_batch == 0 || --m_batch > 0 || !active())
-        return;
+// Sorts and filters the rows again; the current row stays current where it still passes.
+void DataSet::resortKeepingCurrent() {
     DataSetRow* cur = currentRow();
     rebuildSorted();
     rebuildView();
     const int at = cur ? locateRow(cur) : -1;
     m_cur = at >= 0 ? at : (m_view.empty() ? -1 : 0);
     notify(Event::Changed);
+}
+
+void DataSet::endBatch() {
+    if (m_batch == 0 || --m_batch > 0 || !active())
+        return;
+    resortKeepingCurrent();
 }
 
 void DataSet::disableControls() {
@@ -422,12 +427,7 @@ void DataSet::setIndexFieldNames(const QString& names) {
     m_sortKeys = keys;
     if (!active())
         return;
-    DataSetRow* cur = currentRow();
-    rebuildSorted();
-    rebuildView();
-    const int at = cur ? locateRow(cur) : -1;
-    m_cur = at >= 0 ? at : (m_view.empty() ? -1 : 0);
-    notify(Event::Changed);
+    resortKeepingCurrent();
 }
 
 void DataSet::rebuildSorted() {

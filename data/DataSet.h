@@ -178,6 +178,7 @@ private:
     void clearRows();
     void rebuildSorted();
     void rebuildView();
+    void resortKeepingCurrent();
     void compileFilter();
     void applyFilter(const QString& expression, bool on);
     void notify(Event e, Field* field = nullptr);

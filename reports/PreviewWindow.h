@@ -55,7 +55,7 @@ public:
     void setZoom(double zoom);
     double zoom() const;
     bool find(const QString& text); // next match after the last one; true when found
-    void print(); // through the print dialog
+    void print();                   // through the print dialog
     void printTo(QPrinter& printer, int firstPage, int lastPage); // 1-based, inclusive
     void pageSetup();
     void exportPdf();

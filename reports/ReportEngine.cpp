@@ -31,10 +31,10 @@ QString shortDate(const QDate& date) {
 
 namespace layout {
 
-QFont font(const FontSpec& spec) {
-    QFont f = windowsFont(spec.family, spec.points, spec.style != FontStyle::Regular);
-    f.setPixelSize(qRound(spec.points / 72.0 * kDpi));
-    f.setUnderline(spec.style == FontStyle::BoldUnderline);
+QFont font(const FontSpec& face) {
+    QFont f = windowsFont(face.family, face.points, face.style != FontStyle::Regular);
+    f.setPixelSize(qRound(face.points / 72.0 * kDpi));
+    f.setUnderline(face.style == FontStyle::BoldUnderline);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
     return f;
@@ -52,13 +52,13 @@ QPaintDevice* layoutDevice() {
 }
 } // namespace
 
-Result breakText(const QString& text, const FontSpec& spec, double innerWidthMm, bool rightToLeft,
+Result breakText(const QString& text, const FontSpec& face, double innerWidthMm, bool rightToLeft,
                  bool singleLine) {
     Result r;
     QString t = text;
     t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
     t.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout tl(t, font(spec), layoutDevice());
+    QTextLayout tl(t, font(face), layoutDevice());
     QTextOption opt;
     opt.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     // Text wraps at the blanks between words only: a single word (a date, a number) stays whole.
@@ -84,7 +84,7 @@ Result breakText(const QString& text, const FontSpec& spec, double innerWidthMm,
     tl.endLayout();
     // Lines are spaced by the face the document names (its first family), as the original
     // face holds its Arabic glyphs itself; a taller companion does not push the lines apart.
-    QFont primary = font(spec);
+    QFont primary = font(face);
     primary.setFamilies({primary.families().value(0)});
     height = QFontMetricsF(primary, layoutDevice()).height();
     r.lineHeightMm = height / kPxPerMm + kLeadingMm;

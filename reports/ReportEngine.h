@@ -32,7 +32,7 @@ inline constexpr double kInsetXMm = 2.0 / 96.0 * 25.4;  // text stands 2/96 inch
 inline constexpr double kInsetYMm = 1.0 / 96.0 * 25.4;  // and 1/96 inch down from the top
 inline constexpr double kLeadingMm = 2.0 / 96.0 * 25.4; // extra space between lines
 inline constexpr double kFrameMm = 1.0 / 96.0 * 25.4;   // frame and outline width
-QFont font(const FontSpec& spec);                       // sized in pixels of the 1200-dpi layout
+QFont font(const FontSpec& face);                       // sized in pixels of the 1200-dpi layout
 // Breaks a text into lines for a box of the given inner width; a single-line layout gives the
 // natural width instead. Heights and widths in millimetres.
 struct Result {
@@ -40,7 +40,7 @@ struct Result {
     double lineHeightMm = 0;
     double naturalWidthMm = 0;
 };
-Result breakText(const QString& text, const FontSpec& spec, double innerWidthMm, bool rightToLeft,
+Result breakText(const QString& text, const FontSpec& face, double innerWidthMm, bool rightToLeft,
                  bool singleLine);
 } // namespace layout
 
