@@ -317,8 +317,9 @@ struct XlsxReader::Impl {
             p,
             [](void* ud, const char* n, const char** a) { static_cast<Handler*>(ud)->start(n, a); },
             [](void* ud, const char* n) { static_cast<Handler*>(ud)->end(n); });
-        XML_SetCharacterDataHandler(
-            p, [](void* ud, const char* s, int len) { static_cast<Handler*>(ud)->text(s, len); });
+        h.m_capturing = false;
+        if (h.textAlways)
+            h.captureText(true);
         // A document type declaration can define entities that expand without bound: refused.
         XML_SetStartDoctypeDeclHandler(p, [](void* ud, const char*, const char*, const char*, int) {
             static_cast<Handler*>(ud)->fail(QStringLiteral(
