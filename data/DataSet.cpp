@@ -138,11 +138,12 @@ DataSet::~DataSet() {
 }
 
 void DataSet::setTableName(const QString& table) {
-    m_updateTable = table;
+    setUpdateTable(table);
     m_sql = QStringLiteral("SELECT * FROM %1").arg(quoted(table));
 }
 
 void DataSet::setFieldDefs(const QList<FieldDef>& defs) {
+    m_insertSql.clear();
     if (active())
         throw DatabaseError(QStringLiteral("Cannot change the fields of an open dataset"));
     qDeleteAll(m_fields);
@@ -223,6 +224,7 @@ void DataSet::fetch() {
     Statement st(m_connection->handle(), m_sql);
     const int columns = st.columnCount();
     if (!m_persistentFields) {
+        m_insertSql.clear();
         qDeleteAll(m_fields);
         m_fields.clear();
         m_fieldIndex.clear();
@@ -918,20 +920,30 @@ QString DataSet::whereKeys(const QVector<QVariant>& original, QVariantList& bind
 void DataSet::writeInsert(DataSetRow* row) {
     if (m_updateTable.isEmpty())
         throw DatabaseError(QStringLiteral("%1: the data set cannot be changed").arg(objectName()));
-    QStringList names, marks;
+    // The statement depends only on which fields hold a value; it is built once per pattern.
+    QBitArray present(int(m_fields.size()));
     QVariantList binds;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (row->values[i].isNull())
             continue;
-        names.append(quoted(m_fields[i]->fieldName()));
-        marks.append(QStringLiteral("?"));
+        present.setBit(i);
         binds.append(row->values[i]);
     }
-    const QString sql =
-        names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_updateTable))
-                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(quoted(m_updateTable), names.join(QLatin1Char(',')),
-                                   marks.join(QLatin1Char(',')));
+    QString& sql = m_insertSql[present];
+    if (sql.isEmpty()) {
+        QStringList names, marks;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (!present.testBit(i))
+                continue;
+            names.append(quoted(m_fields[i]->fieldName()));
+            marks.append(QStringLiteral("?"));
+        }
+        sql = names.isEmpty()
+                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_updateTable))
+                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(quoted(m_updateTable), names.join(QLatin1Char(',')),
+                             marks.join(QLatin1Char(',')));
+    }
     m_connection->execSql(sql, binds);
     const qint64 id = m_connection->lastInsertId();
     for (Field* f : m_fields) {

@@ -75,7 +75,10 @@ public:
     const QString& sql() const { return m_sql; }
     void setTableName(const QString& table); // a table data set: reads and updates the table
     const QString& updateTable() const { return m_updateTable; }
-    void setUpdateTable(const QString& table) { m_updateTable = table; }
+    void setUpdateTable(const QString& table) {
+        m_updateTable = table;
+        m_insertSql.clear();
+    }
     // Persistent fields; without them the fields come from the result columns at each open.
     void setFieldDefs(const QList<FieldDef>& defs);
     void setFieldSize(const QString& field, int size);
@@ -201,6 +204,7 @@ private:
     QList<Field*> m_fields;
     QHash<QString, Field*> m_fieldIndex; // folded name -> field
     QList<int> m_keyFields;
+    QHash<QBitArray, QString> m_insertSql; // INSERT text by the fields that hold a value
     QString m_keyFieldNames;
 
     State m_state = State::Inactive;

@@ -7,7 +7,6 @@
 #include "shell/Dialogs.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace zarvik {
@@ -51,13 +50,33 @@ int SpreadsheetImport::execute(DataSet* target) {
 }
 
 QString normalisedIdentifier(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral(R"(^([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?$)"));
     const QString t = text.trimmed();
     if (t.isEmpty())
         throw std::invalid_argument("empty");
-    const auto m = number.match(t);
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+    // [+-] digits [. digits] [e [+-] digits], with at least one digit before the exponent.
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
+            ++i;
+        return i - from;
+    };
+    if (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-'))
+        ++i;
+    qsizetype mantissa = digits();
+    if (i < n && t[i] == QLatin1Char('.')) {
+        ++i;
+        mantissa += digits();
+    }
+    bool valid = mantissa > 0;
+    if (valid && i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ++i;
+        valid = digits() > 0;
+    }
+    if (!valid || i != n)
         throw std::invalid_argument("not a number");
     QString plain = XlsxReader::expandExponent(t);
     bool negative = plain.startsWith(QLatin1Char('-'));
@@ -87,9 +106,14 @@ QString normalisedIdentifier(const QString& text) {
 }
 
 QString dateFromSerial(const QString& text) {
-    static const QRegularExpression whole(QStringLiteral(R"(^[+-]?\d+$)"));
-    if (!whole.match(text).hasMatch())
+    // A whole number: an optional sign and digits only (toLongLong alone would take blanks).
+    const qsizetype start =
+        text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() <= start)
         return text;
+    for (qsizetype i = start; i < text.size(); ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return text;
     bool ok = false;
     const qint64 days = text.toLongLong(&ok);
     if (!ok || days < -693593 || days > 2958465) // outside the years 1 to 9999
