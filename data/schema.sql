@@ -60,4 +60,3 @@ CREATE TABLE rakmana (
     numk VARCHAR(5),
     annee_isncp VARCHAR(10)
 );
-CREATE INDEX rakmana_ideleve ON rakmana (ideleve);
