@@ -15,6 +15,21 @@ private slots:
                              "(NumMica) VALUES (9);"));
         Tdm& m = p.start();
         QVERIFY(p.dialogs.shown.isEmpty());
+        // The file holds the five tables, their fields in order with their types and sizes.
+        QCOMPARE(p.scalar("SELECT group_concat(name) FROM sqlite_master WHERE type='table' AND "
+                          "name NOT LIKE 'sqlite%'"),
+                 QStringLiteral("Benefis,Categorie,etablis,INFO,rakmana"));
+        QCOMPARE(
+            p.scalar(
+                "SELECT group_concat(name || ' ' || type, ', ') FROM pragma_table_info('INFO')"),
+            QStringLiteral(
+                "NumMica INTEGER, DirectionG VARCHAR(50), NomEtab VARCHAR(50), Annee_Sch "
+                "VARCHAR(9), "
+                "Wilaya VARCHAR(20), Commune VARCHAR(20), Montant INTEGER, Daira VARCHAR(20)"));
+        QCOMPARE(p.scalar("SELECT count(*) FROM pragma_table_info('Benefis')"),
+                 QStringLiteral("23"));
+        QCOMPARE(p.scalar("SELECT count(*) FROM pragma_table_info('rakmana')"),
+                 QStringLiteral("15"));
         QVERIFY(m.NewconnectionConnection->connected());
         QCOMPARE(
             m.NewconnectionConnection->params(),
