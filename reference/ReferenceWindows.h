@@ -11,12 +11,11 @@
 
 namespace zarvik {
 
-// A small window over one reference list: a number box, a name box and a navigator.
+// A small window over one reference list: a number box, a name box and a navigator. Enter in
+// the number box moves to the name box; the number box takes whole numbers only.
 class ReferenceListWindow : public QWidget {
     Q_OBJECT
 public:
-    void DBEdit1KeyPress() {} // Enter in the number box moves to the name box (see enterMovesFocus)
-
     QLabel* Label1;
     QLabel* Label2;
     DBEdit* DBEdit1;

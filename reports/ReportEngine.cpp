@@ -106,11 +106,8 @@ namespace {
 
 class BindingReader : public FieldReader {
 public:
-    explicit BindingReader(const ReportEngine* engine,
-                           std::function<ReportBinding*(const QString&)> find)
-        : m_find(std::move(find)) {
-        Q_UNUSED(engine);
-    }
+    explicit BindingReader(std::function<ReportBinding*(const QString&)> find)
+        : m_find(std::move(find)) {}
     QString field(const QString& bindingName, const QString& fieldName) const override {
         ReportBinding* b = m_find(bindingName);
         if (!b || !b->dataSet || !b->dataSet->active() || !b->exposes(fieldName))
@@ -139,7 +136,7 @@ class Preparation {
 public:
     Preparation(ReportEngine& engine, const ReportDocument& doc, const QDate& today)
         : m_engine(engine), m_doc(doc), m_today(today),
-          m_reader(&engine, [&engine](const QString& n) { return engine.binding(n); }) {
+          m_reader([&engine](const QString& n) { return engine.binding(n); }) {
         m_out.name = doc.name;
         m_out.title = doc.title;
     }
