@@ -54,6 +54,17 @@ int main(int argc, char** argv) {
         }
     }
     const double first = times.front();
+    // A correction stored while the search is on: the changed field's column is laid out again.
+    b->setFilter(searchFilterExpression(QStringLiteral("م")));
+    b->first();
+    b->edit();
+    b->fieldByName("Nom_B")->setAsString(QStringLiteral("بن يوسف"));
+    t.restart();
+    b->post();
+    const double postMs = ms(t);
+    t.restart();
+    b->setFilter(searchFilterExpression(QStringLiteral("يوسف")));
+    const double afterEditMs = ms(t);
     std::sort(times.begin(), times.end());
     std::printf("rows: %d\nopen (connect + read five tables): %.1f ms\n", rows, openMs);
     std::printf("sort by Num_Dosier: %.1f ms; by Nom_B descending: %.1f ms\n", sortMs, sortTextMs);
@@ -61,5 +72,7 @@ int main(int argc, char** argv) {
         "search keystroke (nine-field LIKE filter), %zu keystrokes: first %.2f ms, median %.2f ms, "
         "p90 %.2f ms, max %.2f ms\n",
         times.size(), first, times[times.size() / 2], times[times.size() * 9 / 10], times.back());
+    std::printf("a correction posted under the search: %.2f ms; the next keystroke: %.2f ms\n",
+                postMs, afterEditMs);
     return 0;
 }

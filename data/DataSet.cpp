@@ -10,6 +10,7 @@ namespace zarvik {
 
 struct DataSetRow : FilterRow {
     QVector<QVariant> values;
+    int slot = -1; // position among the rows the filter columns were laid out over
     mutable QVector<QString> fold;
     mutable QBitArray foldValid;
     const QList<Field*>* fields = nullptr;
@@ -265,10 +266,11 @@ void DataSet::fetch() {
         }
         m_rows.push_back(std::move(row));
     }
+    rowsChanged();
 }
 
 void DataSet::clearRows() {
-    invalidateColumns();
+    rowsChanged();
     m_view.clear();
     m_sorted.clear();
     m_rows.clear();
@@ -433,7 +435,6 @@ void DataSet::setIndexFieldNames(const QString& names) {
 }
 
 void DataSet::rebuildSorted() {
-    invalidateColumns();
     m_sorted.clear();
     m_sorted.reserve(m_rows.size());
     for (auto& r : m_rows)
@@ -490,13 +491,26 @@ void DataSet::rebuildSorted() {
     m_sorted = std::move(sorted);
 }
 
+void DataSet::Columns::sync() {
+    if (generation == owner->m_rowsGeneration)
+        return;
+    generation = owner->m_rowsGeneration;
+    cache.clear();
+    rows.clear();
+    rows.reserve(owner->m_rows.size());
+    for (auto& r : owner->m_rows) {
+        r->slot = int(rows.size());
+        rows.push_back(r.get());
+    }
+}
+
 const FoldedColumn& DataSet::Columns::column(int field) {
+    sync();
     if (cache.size() != size_t(owner->m_fields.size()))
         cache.resize(size_t(owner->m_fields.size()));
     auto& slot = cache[size_t(field)];
     if (!slot) {
         slot = std::make_unique<FoldedColumn>();
-        const auto& rows = owner->m_sorted;
         slot->null.reserve(rows.size());
         QString raw;
         for (const DataSetRow* r : rows) {
@@ -526,9 +540,10 @@ void DataSet::rebuildView() {
         return;
     }
     m_view.reserve(m_sorted.size());
-    for (size_t i = 0; i < m_sorted.size(); ++i)
-        m_sorted[i]->ordinal = int(i);
-    m_filter->prepare(int(m_sorted.size()), m_columns);
+    m_columns.sync();
+    for (DataSetRow* r : m_sorted)
+        r->ordinal = r->slot;
+    m_filter->prepare(int(m_columns.rows.size()), m_columns);
     for (DataSetRow* r : m_sorted)
         if (m_filter->matches(*r))
             m_view.push_back(r);
@@ -724,7 +739,7 @@ void DataSet::setCurrentValue(Field* field, const QVariant& value) {
     DataSetRow* r = currentRow();
     r->values[field->index()] = value;
     r->invalidate(field->index());
-    invalidateColumns();
+    invalidateColumn(field->index());
     m_modified = true; // written, even with the same value
     notify(Event::Record, field);
 }
@@ -796,6 +811,7 @@ void DataSet::post() {
         else
             writeInsert(row);
         m_rows.push_back(std::move(m_newRow));
+        rowsChanged();
     } else {
         if (row->values != m_editOriginal) {
             if (m_cachedUpdates)
@@ -807,7 +823,6 @@ void DataSet::post() {
     m_modified = false;
     m_state = State::Browse;
     if (m_batch > 0) {
-        invalidateColumns();
         notify(Event::Editing);
         return;
     }
@@ -889,6 +904,7 @@ void DataSet::deleteRecord() {
 }
 
 void DataSet::removeRow(DataSetRow* row, std::unique_ptr<DataSetRow>* keep) {
+    rowsChanged();
     for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
         if (it->get() == row) {
             if (keep)
@@ -950,6 +966,7 @@ void DataSet::writeInsert(DataSetRow* row) {
         if (f->autoIncrement()) {
             row->values[f->index()] = QVariant(id);
             row->invalidate(f->index());
+            invalidateColumn(f->index());
         }
     }
 }
@@ -1094,9 +1111,11 @@ void DataSet::cancelUpdates() {
             it->deleted->values = it->original;
             it->deleted->invalidateAll();
             m_rows.push_back(std::move(it->deleted));
+            rowsChanged();
             break;
         }
     }
+    invalidateColumns(); // restored values
     m_journal.clear();
     m_journalIndex.clear();
     rebuildSorted();

@@ -228,12 +228,23 @@ private:
     std::vector<JournalEntry> m_journal;
     QHash<const DataSetRow*, size_t> m_journalIndex;
 
-    // Folded columns over m_sorted for the filter's scans; dropped whenever rows change.
+    // Folded columns for the filter's scans, laid out in fetch order so that a new sort order
+    // keeps them. A column is dropped when a value of its field changes; all of them when rows
+    // come or go (the generation of m_rows moves).
     struct Columns : FilterColumns {
         DataSet* owner = nullptr;
+        quint64 generation = 0;
+        std::vector<DataSetRow*> rows; // the rows the columns were laid out over
         std::vector<std::unique_ptr<FoldedColumn>> cache;
+        void sync(); // lays the rows out again when they changed
         const FoldedColumn& column(int field) override;
     } m_columns;
+    quint64 m_rowsGeneration = 1;
+    void rowsChanged() { ++m_rowsGeneration; }
+    void invalidateColumn(int field) {
+        if (size_t(field) < m_columns.cache.size())
+            m_columns.cache[size_t(field)].reset();
+    }
     void invalidateColumns() { m_columns.cache.clear(); }
 
     int m_batch = 0;

@@ -90,6 +90,32 @@ private slots:
         QCOMPARE(b->recordCount(), 5);
     }
 
+    void filterFollowsEditsSortsInsertsAndDeletes() {
+        b->setFilter(QStringLiteral("Nom_B LIKE '%lph%'"));
+        b->setFiltered(true);
+        QCOMPARE(b->recordCount(), 2);
+        b->setIndexFieldNames(QStringLiteral("Num_Dosier:D")); // a new order keeps the same rows
+        QCOMPARE(column("Prenom_B"), (QStringList{"p3", "p2"}));
+        QCOMPARE(b->fieldByName("Prenom_B")->asString(), QStringLiteral("p2")); // still current
+        b->edit();
+        b->fieldByName("Nom_B")->setAsString(QStringLiteral("changed"));
+        b->post();
+        b->setFilter(QStringLiteral("Nom_B LIKE '%lph%' OR Nom_B LIKE '%hang%'"));
+        QCOMPARE(column("Prenom_B"), (QStringList{"p3", "p2"}));
+        b->setFilter(QStringLiteral("Nom_B LIKE '%lph%'"));
+        QCOMPARE(column("Prenom_B"), QStringList{"p3"});
+        b->insert();
+        b->fieldByName("Nom_B")->setAsString(QStringLiteral("Ralph"));
+        b->fieldByName("Prenom_B")->setAsString(QStringLiteral("p6"));
+        b->post();
+        b->setFilter(QStringLiteral("Nom_B LIKE '%LPH%'"));
+        QCOMPARE(column("Prenom_B"), (QStringList{"p3", "p6"})); // no file number sorts last
+        b->first();
+        b->deleteRecord();
+        b->setFilter(QStringLiteral("Nom_B LIKE '%lph%'"));
+        QCOMPARE(column("Prenom_B"), QStringList{"p6"});
+    }
+
     void eofAndBofAreLazy() {
         QVERIFY(b->bof());
         QVERIFY(!b->eof());
