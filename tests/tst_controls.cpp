@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "controls/Beep.h"
+#include "controls/DBComboBox.h"
 #include "controls/DBEdit.h"
 #include "controls/DBNavigator.h"
 #include "controls/MaskEngine.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 using namespace zarvik;
@@ -188,6 +190,26 @@ private slots:
         focus(name);
         QTest::keyClicks(name, "x");
         QVERIFY(name->text().isEmpty());
+    }
+
+    void lookupListFollowsItsDataSet() {
+        DBLookupComboBox list;
+        list.setListSource(dm->dscategorie, "Categ", "Categ");
+        QCOMPARE(list.count(), 0);
+        DataSet* c = dm->CategorieTable;
+        c->insert();
+        c->fieldByName("Categ")->setAsString("يتيم");
+        QCOMPARE(list.count(), 0); // a row not yet stored is not offered
+        c->post();
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(list.itemText(0), QStringLiteral("يتيم"));
+        QSignalSpy picked(&list, &DBLookupComboBox::picked);
+        list.setCurrentIndex(0);
+        emit list.activated(0);
+        QCOMPARE(picked.count(), 1);
+        QCOMPARE(list.text(), QStringLiteral("يتيم"));
+        list.clearChoice();
+        QVERIFY(list.text().isEmpty());
     }
 
     void navigatorEnabling() {
