@@ -155,18 +155,10 @@ void DBEdit::maskedKey(QKeyEvent* e) {
     }
     if (e->matches(QKeySequence::Cut))
         return;
-    if (e->key() == Qt::Key_Backspace) {
-        const int p = m_mask.previousEditable(pos);
-        if (p >= 0) {
-            shown[p] = m_mask.blank();
-            setText(shown);
-            setCursorPosition(p);
-            markModified();
-        }
-        return;
-    }
-    if (e->key() == Qt::Key_Delete) {
-        const int p = m_mask.nextEditable(pos);
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
+        // Backspace blanks the position before the cursor, Delete the one under it.
+        const int p =
+            e->key() == Qt::Key_Backspace ? m_mask.previousEditable(pos) : m_mask.nextEditable(pos);
         if (p >= 0) {
             shown[p] = m_mask.blank();
             setText(shown);

@@ -167,6 +167,10 @@ private slots:
         focus(date);
         date->setCursorPosition(10);
         QTest::keyClick(date, Qt::Key_Backspace);
+        QCOMPARE(date->text(), QStringLiteral("01/02/201_"));
+        date->setCursorPosition(2); // Delete skips the separator and blanks the month's digit
+        QTest::keyClick(date, Qt::Key_Delete);
+        QCOMPARE(date->text(), QStringLiteral("01/_2/201_"));
         focus(other);
         QTRY_VERIFY(date->hasFocus());
         QVERIFY(program->dialogs.texts("error").last().startsWith("Invalid input value"));
