@@ -86,7 +86,7 @@ Result breakText(const QString& text, const FontSpec& face, double innerWidthMm,
     // face holds its Arabic glyphs itself; a taller companion does not push the lines apart.
     QFont primary = font(face);
     primary.setFamilies({primary.families().value(0)});
-    height = QFontMetricsF(primary, layoutDevice()).height();
+    height = QFontMetricsF(primary, layoutDevice()).height() * lineSpacingFactor(face.family);
     r.lineHeightMm = height / kPxPerMm + kLeadingMm;
     return r;
 }

@@ -32,6 +32,14 @@ QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold) {
     return f;
 }
 
+qreal lineSpacingFactor(const QString& windowsName) {
+    // 0.8 of KacstOffice's line still holds its tallest marks and deepest tails (its letters
+    // reach about 0.75 em up and 0.45 em down; the line is 1.51 em).
+    if (windowsName.compare(QLatin1String("Simplified Arabic"), Qt::CaseInsensitive) == 0)
+        return 0.8;
+    return 1.0;
+}
+
 void registerFonts() {
     static bool done = false;
     if (done)

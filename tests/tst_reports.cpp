@@ -204,6 +204,15 @@ private slots:
             (i.kind == PreparedItem::Text ? texts : rects)++;
         QCOMPARE(texts, 71);
         QCOMPARE(rects, 6);
+        // The declaration shows whole: every line of it stands entirely inside its box.
+        const PreparedItem* declaration = nullptr;
+        for (const PreparedItem& i : single.pages[0].items)
+            if (i.lines.value(0).startsWith(QStringLiteral("أصرح")))
+                declaration = &i;
+        QVERIFY(declaration);
+        QVERIFY(declaration->lines.last().endsWith(QStringLiteral("ذات الطابع شخصي.")));
+        QVERIFY(layout::kInsetYMm + declaration->lines.size() * declaration->lineHeightMm <=
+                declaration->mm.height());
         reports->frxDBDataset4->range = ReportBinding::AllFromFirst;
         const PreparedDocument all = reports->prepare(reports->frxReport5, today);
         QCOMPARE(all.pages.size(), 5);
