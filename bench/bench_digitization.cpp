@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
     setDialogs(&dialogs);
     Tdm module(dir.path());
     t.restart();
-    DigitizationImport import(module);
-    const auto result = import.run(path);
+    DigitizationImport importer(module);
+    const auto result = importer.run(path);
     const double importMs = t.nsecsElapsed() / 1e6;
     std::printf("import (read, pass, apply, commit): %.0f ms, %d rows, %d refused, %lld boxes; "
                 "peak RSS %.1f MiB\n",

@@ -155,9 +155,9 @@ DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
         if (!table->active())
             table->open();
 
-        SpreadsheetImport import;
-        import.fileName = fileName;
-        import.execute(table);
+        SpreadsheetImport workbook;
+        workbook.fileName = fileName;
+        workbook.execute(table);
 
         result.rowCount = table->recordCount();
         const int divisor = result.rowCount == 0 ? 1 : result.rowCount;

@@ -133,26 +133,27 @@ void TForm11::BitBtn1Click() {
     lblProgress->setText(QStringLiteral("0%"));
     lblProgress->show();
     repaint();
-    DigitizationImport import(*dm);
-    import.onProgress = [this](int p) { ProgressBar1->setValue(p);
-    lblProgress->setText(QString::number(p) + QLatin1Char('%'));
-    QCoreApplication::processEvents(); // the window repaints after each row
-};
-import.onGridAttached = [this](bool attached) {
-    DBGrid1->setDataSource(attached ? DataSource1 : nullptr);
-}; // namespace zarvik
-try {
-    const DigitizationImport::Result r = import.run(dm->OpenDialog1.fileName);
-    ProgressBar1->hide();
-    lblProgress->hide();
-    setBusy(false);
-    dialogs().message(DigitizationImport::successText(r));
-} catch (const ImportError& e) {
-    ProgressBar1->hide();
-    lblProgress->hide();
-    setBusy(false);
-    dialogs().error(QStringLiteral("حدث خطأ أثناء الاستيراد: ") + e.message());
-}
+    DigitizationImport importer(*dm);
+    importer.onProgress = [this](int p) {
+        ProgressBar1->setValue(p);
+        lblProgress->setText(QString::number(p) + QLatin1Char('%'));
+        QCoreApplication::processEvents(); // the window repaints after each row
+    };
+    importer.onGridAttached = [this](bool attached) {
+        DBGrid1->setDataSource(attached ? DataSource1 : nullptr);
+    };
+    try {
+        const DigitizationImport::Result r = importer.run(dm->OpenDialog1.fileName);
+        ProgressBar1->hide();
+        lblProgress->hide();
+        setBusy(false);
+        dialogs().message(DigitizationImport::successText(r));
+    } catch (const ImportError& e) {
+        ProgressBar1->hide();
+        lblProgress->hide();
+        setBusy(false);
+        dialogs().error(QStringLiteral("حدث خطأ أثناء الاستيراد: ") + e.message());
+    }
 }
 
 void TForm11::BitBtn2Click() {
