@@ -15,6 +15,20 @@ namespace zarvik {
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] { markModified(); });
     setReadOnly(true);
+    alignToLayout();
+}
+
+// A box in a right-to-left window keeps its text against the right edge whatever the text is:
+// Qt would align numbers, dates and Latin names to the left by their own direction.
+void DBEdit::alignToLayout() {
+    setAlignment((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                 Qt::AlignAbsolute | Qt::AlignVCenter);
+}
+
+void DBEdit::changeEvent(QEvent* e) {
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::LayoutDirectionChange)
+        alignToLayout();
 }
 
 void DBEdit::bind(DataSource* source, const QString& fieldName) {
@@ -31,6 +45,7 @@ Field* DBEdit::field() const {
 void DBEdit::setShown(const QString& text) {
     m_loading = true;
     setText(text);
+    setCursorPosition(0); // a text longer than the box shows its beginning
     m_loading = false;
 }
 

@@ -38,6 +38,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
     void activeChanged() override { reset(); }
     void dataSetChanged() override { reset(); }
@@ -47,6 +48,7 @@ protected:
 
 private:
     bool startEdit();
+    void alignToLayout();
     void maskedKey(QKeyEvent* e);
     void pasteMasked(const QString& text);
     void markModified();

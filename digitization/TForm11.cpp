@@ -105,6 +105,8 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFi
     StatusBar1->setSizeGripEnabled(false);
     StatusPanel0 = new QLabel(StatusBar1);
     StatusPanel0->setMinimumWidth(850);
+    // The computer's name is Latin text; the panel keeps it at its right end all the same.
+    StatusPanel0->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     StatusPanel1 = new QLabel(QStringLiteral("إسم الجهاز المتصل"), StatusBar1);
     StatusPanel1->setMinimumWidth(50);
     StatusBar1->addWidget(StatusPanel0, 1);

@@ -176,6 +176,22 @@ private slots:
         QVERIFY(program->dialogs.texts("error").last().startsWith("Invalid input value"));
     }
 
+    void rightToLeftBoxKeepsTextRightAndShowsItsBeginning() {
+        window->setLayoutDirection(Qt::RightToLeft);
+        QApplication::processEvents();
+        // Digits and Latin names stand against the right edge as Arabic does.
+        QCOMPARE(number->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                 Qt::AlignRight | Qt::AlignAbsolute);
+        window->setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(number->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                 Qt::AlignLeft | Qt::AlignAbsolute);
+        // A row's value is shown from its beginning, not scrolled to its end.
+        dm->BenefisTable->edit();
+        dm->BenefisTable->fieldByName("Nom_B")->setAsString(QString(20, QLatin1Char('x')));
+        QCOMPARE(name->text().size(), 20);
+        QCOMPARE(name->cursorPosition(), 0);
+    }
+
     void typingOnAnEmptySetStartsARow() {
         dm->BenefisTable->setFilter("Num_Dosier = 99");
         dm->BenefisTable->setFiltered(true);
