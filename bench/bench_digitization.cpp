@@ -1,4 +1,5 @@
-// Reads a 50,000-row, 15-column workbook to text and imports it into the digitization table.
+// Reads a 50,000-row, 15-column workbook to text, with its texts inline and in the shared-strings
+// table, and imports the first into the digitization table.
 // Usage: bench_digitization [ROWS] [--keep FILE]   (--keep writes the workbook to FILE too)
 #include "data/Password.h"
 #include "data/Tdm.h"
@@ -10,11 +11,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 using namespace zarvik;
@@ -25,46 +29,48 @@ static long peakRssKiB() {
     return u.ru_maxrss;
 }
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int rows = args.size() > 1 && !args[1].startsWith("--") ? args[1].toInt() : 50000;
-    QTemporaryDir dir;
-    const QString path =
-        args.contains("--keep") ? args[args.indexOf("--keep") + 1] : dir.filePath("eleve.xlsx");
-
-    {
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        lxw_workbook* wb = workbook_new_opt(path.toUtf8().constData(), &options);
-        lxw_worksheet* ws = workbook_add_worksheet(wb, "Eleve");
-        const char* head[] = {"ideleve", "nom",         "prenom",  "gender", "dateN",
-                              "jugment", "type_numact", "annee",   "numact", "lieuN",
-                              "niveau",  "class",       "Filiere", "numk",   "annee_isncp"};
-        for (int c = 0; c < 15; ++c)
-            worksheet_write_string(ws, 0, lxw_col_t(c), head[c], nullptr);
-        for (int r = 1; r <= rows; ++r) {
-            worksheet_write_number(ws, lxw_row_t(r), 0, 1000000000000000.0 + r * 7, nullptr);
-            worksheet_write_string(ws, lxw_row_t(r), 1, "بن محمد", nullptr);
-            worksheet_write_string(ws, lxw_row_t(r), 2, "يوسف", nullptr);
-            worksheet_write_string(ws, lxw_row_t(r), 3, r % 2 ? "ذكر" : "أنثى", nullptr);
-            worksheet_write_number(ws, lxw_row_t(r), 4, 40000 + r % 2000, nullptr);
-            worksheet_write_string(ws, lxw_row_t(r), 5, "لا", nullptr);
-            worksheet_write_string(ws, lxw_row_t(r), 6, "عادي", nullptr);
-            worksheet_write_number(ws, lxw_row_t(r), 7, 2015, nullptr);
-            worksheet_write_number(ws, lxw_row_t(r), 8, r % 900 + 1, nullptr);
-            worksheet_write_string(ws, lxw_row_t(r), 9, "الجزائر الوسطى", nullptr);
-            worksheet_write_string(ws, lxw_row_t(r), 10, "السنة الثالثة ابتدائي", nullptr);
-            worksheet_write_number(ws, lxw_row_t(r), 11, r % 4 + 1, nullptr);
-            worksheet_write_string(ws, lxw_row_t(r), 12, "ابتدائي", nullptr);
-            worksheet_write_number(ws, lxw_row_t(r), 13, r % 50, nullptr);
-            worksheet_write_string(ws, lxw_row_t(r), 14, "2024/2025", nullptr);
-        }
-        workbook_close(wb);
+// Writes the workbook in a child process, so that the writer's memory does not count in the
+// reader's peak.
+static void writeWorkbook(const QString& path, int rows, bool inlineStrings) {
+    const pid_t child = fork();
+    if (child != 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return;
     }
-    std::printf("workbook: %d rows x 15 columns, %lld bytes (%s)\n", rows, QFile(path).size(),
-                qPrintable(path));
+    lxw_workbook_options options{};
+    options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(path.toUtf8().constData(), &options);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Eleve");
+    const char* head[] = {"ideleve", "nom",         "prenom",  "gender", "dateN",
+                          "jugment", "type_numact", "annee",   "numact", "lieuN",
+                          "niveau",  "class",       "Filiere", "numk",   "annee_isncp"};
+    for (int c = 0; c < 15; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), head[c], nullptr);
+    for (int r = 1; r <= rows; ++r) {
+        worksheet_write_number(ws, lxw_row_t(r), 0, 1000000000000000.0 + r * 7, nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 1, "بن محمد", nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 2, "يوسف", nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 3, r % 2 ? "ذكر" : "أنثى", nullptr);
+        worksheet_write_number(ws, lxw_row_t(r), 4, 40000 + r % 2000, nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 5, "لا", nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 6, "عادي", nullptr);
+        worksheet_write_number(ws, lxw_row_t(r), 7, 2015, nullptr);
+        worksheet_write_number(ws, lxw_row_t(r), 8, r % 900 + 1, nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 9, "الجزائر الوسطى", nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 10, "السنة الثالثة ابتدائي", nullptr);
+        worksheet_write_number(ws, lxw_row_t(r), 11, r % 4 + 1, nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 12, "ابتدائي", nullptr);
+        worksheet_write_number(ws, lxw_row_t(r), 13, r % 50, nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 14, "2024/2025", nullptr);
+    }
+    workbook_close(wb);
+    _exit(0);
+}
 
+// Reads sheet "Eleve" to text and prints the time and the memory it took.
+static void readToText(const QString& path, const char* kind) {
+    std::printf("workbook with %s: %lld bytes\n", kind, QFile(path).size());
     const long rssBefore = peakRssKiB();
     QElapsedTimer t;
     t.start();
@@ -82,21 +88,43 @@ int main(int argc, char** argv) {
     }
     const double readMs = t.nsecsElapsed() / 1e6;
     const long rssRead = peakRssKiB();
-    std::printf("read to text: %.0f ms, %lld cells, %lld characters; peak RSS %.1f MiB (+%.1f MiB "
-                "over start)\n",
-                readMs, cells, chars, rssRead / 1024.0, (rssRead - rssBefore) / 1024.0);
+    std::printf(
+        "  read to text: %.0f ms, %lld cells, %lld characters; peak RSS %.1f MiB (+%.1f MiB "
+        "over start)\n",
+        readMs, cells, chars, rssRead / 1024.0, (rssRead - rssBefore) / 1024.0);
+}
 
-    // The same file through Gnumeric's ssconvert, when it is installed, for comparison.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rows = args.size() > 1 && !args[1].startsWith("--") ? args[1].toInt() : 50000;
+    QTemporaryDir dir;
+    const QString path =
+        args.contains("--keep") ? args[args.indexOf("--keep") + 1] : dir.filePath("eleve.xlsx");
+
+    // The constant-memory writer stores every text inline in the sheet (the larger sheet XML);
+    // Excel and LibreOffice keep texts in the shared-strings table, written by the normal mode.
+    writeWorkbook(path, rows, true);
+    const QString sharedPath = dir.filePath("eleve-shared.xlsx");
+    writeWorkbook(sharedPath, rows, false);
+    std::printf("workbooks: %d rows x 15 columns (%s)\n", rows, qPrintable(path));
+    readToText(path, "inline strings");
+    readToText(sharedPath, "shared strings");
+
+    // The same files through Gnumeric's ssconvert, when it is installed, for comparison.
+    QElapsedTimer t;
     const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
-    if (!ssconvert.isEmpty()) {
+    for (const QString& file : {path, sharedPath}) {
+        if (ssconvert.isEmpty()) {
+            std::printf("ssconvert: not installed (apt-get install gnumeric to compare)\n");
+            break;
+        }
         QProcess p;
         t.restart();
-        p.start(ssconvert, {path, dir.filePath("eleve.csv")});
+        p.start(ssconvert, {file, dir.filePath("eleve.csv")});
         p.waitForFinished(120000);
-        std::printf("ssconvert to CSV, same file: %.0f ms (exit %d)\n", t.nsecsElapsed() / 1e6,
-                    p.exitCode());
-    } else {
-        std::printf("ssconvert: not installed (apt-get install gnumeric to compare)\n");
+        std::printf("ssconvert to CSV, %s: %.0f ms (exit %d)\n",
+                    qPrintable(QFileInfo(file).fileName()), t.nsecsElapsed() / 1e6, p.exitCode());
     }
 
     createDatabaseFile(dir.filePath("DB5000.db"), password::configured());
