@@ -332,9 +332,15 @@ struct XlsxReader::Impl {
         });
         QString error;
         qint64 total = 0;
-        char buf[65536];
+        constexpr int kChunk = 1 << 16;
         for (;;) {
-            const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+            // Inflate straight into the parser's own buffer: no copy between the two.
+            void* buf = XML_GetBuffer(p, kChunk);
+            if (!buf) {
+                error = QStringLiteral("out of memory while reading the part %1").arg(part);
+                break;
+            }
+            const zip_int64_t n = zip_fread(f, buf, kChunk);
             if (n < 0) {
                 error = QStringLiteral("the part %1 is damaged: %2")
                             .arg(part, QString::fromUtf8(zip_file_strerror(f)));
@@ -347,7 +353,7 @@ struct XlsxReader::Impl {
                             .arg(limits.maxPartBytes);
                 break;
             }
-            const XML_Status st = XML_Parse(p, buf, int(n), n == 0);
+            const XML_Status st = XML_ParseBuffer(p, int(n), n == 0);
             if (st == XML_STATUS_ERROR) {
                 if (!h.error.isEmpty())
                     error = h.error;
