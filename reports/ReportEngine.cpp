@@ -342,6 +342,7 @@ namespace {
 struct LineRuns {
     QList<QGlyphRun> runs;
     double height = 0;
+    QRectF underline; // in the line's coordinates; empty when the face is not underlined
 };
 
 const LineRuns& shapedLine(const PreparedItem& item, int index, const QFont& f, double width) {
@@ -373,6 +374,18 @@ const LineRuns& shapedLine(const PreparedItem& item, int index, const QFont& f, 
     LineRuns runs;
     runs.height = line.isValid() ? line.height() : 0;
     runs.runs = tl.glyphRuns();
+    if (f.underline() && line.isValid()) {
+        // One rule under the whole line, drawn by us: a glyph run of right-to-left text draws
+        // its own underline beside its glyphs instead of under them.
+        QRectF span;
+        for (QGlyphRun& run : runs.runs) {
+            span |= run.boundingRect();
+            run.setUnderline(false);
+        }
+        const QFontMetricsF metrics(f);
+        runs.underline = QRectF(span.left(), line.ascent() + metrics.underlinePos(), span.width(),
+                                std::max(1.0, metrics.lineWidth()));
+    }
     return *cache.insert(key, runs);
 }
 
@@ -417,6 +430,8 @@ void paintPage(QPainter& p, const PreparedPage& page, double pxPerMm) {
                 const QPointF origin(r.left() + inset, top + i * lineH + (lineH - runs.height) / 2);
                 for (const QGlyphRun& run : runs.runs)
                     p.drawGlyphRun(origin, run);
+                if (!runs.underline.isEmpty())
+                    p.fillRect(runs.underline.translated(origin), Qt::black);
             }
             p.restore();
         }

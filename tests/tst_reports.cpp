@@ -4,6 +4,8 @@
 #include "reports/Reports.h"
 
 #include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -238,6 +240,56 @@ private slots:
             QVERIFY(layout::kInsetYMm + (i.lines.size() - 1) * i.lineHeightMm < i.mm.height());
         }
         QVERIFY(textsAt(d.pages[0], 10 + 160, 10 + 23).value(0).isEmpty()); // no INFO row: blank
+    }
+
+    void underlineRunsUnderTheWholeArabicLine() {
+        start(kSchool + ";" + beneficiaries(1));
+        const PreparedDocument d = reports->prepare(reports->frxReport1, today);
+        PreparedPage signature;
+        for (const PreparedItem& i : d.pages[0].items)
+            if (i.text().startsWith(QStringLiteral("مدير المتوسطة")))
+                signature.items.append(i);
+        QCOMPARE(signature.items.size(), 1);
+        const double pxPerMm = 8;
+        QImage image(QSize(297, 210) * pxPerMm, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            paintPage(painter, signature, pxPerMm);
+        }
+        // The rule is the longest run of dark pixels in a row; the letters stand above it.
+        auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+        int ruleY = -1, ruleLeft = 0, ruleRight = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int run = 0, best = 0, bestLeft = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                run = dark(x, y) ? run + 1 : 0;
+                if (run > best) {
+                    best = run;
+                    bestLeft = x - run + 1;
+                }
+            }
+            if (best > 100 && best > ruleRight - ruleLeft) {
+                ruleY = y;
+                ruleLeft = bestLeft;
+                ruleRight = bestLeft + best - 1;
+            }
+        }
+        QVERIFY(ruleY > 0);
+        int inkLeft = image.width(), inkRight = -1;
+        for (int y = 0; y < ruleY - 2; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (dark(x, y)) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+        const int tolerance = int(pxPerMm); // one millimetre
+        QVERIFY2(qAbs(ruleLeft - inkLeft) <= tolerance && qAbs(ruleRight - inkRight) <= tolerance,
+                 qPrintable(QStringLiteral("rule %1..%2, letters %3..%4")
+                                .arg(ruleLeft)
+                                .arg(ruleRight)
+                                .arg(inkLeft)
+                                .arg(inkRight)));
     }
 
     void showReportGoesThroughThePreviewSeam() {
