@@ -33,9 +33,10 @@ QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold) {
 }
 
 qreal lineSpacingFactor(const QString& windowsName) {
-    // 0.8 of KacstOffice's line still holds its tallest marks and deepest tails (its letters
+    // 0.8 of a Kacst face's line still holds its tallest marks and deepest tails (its letters
     // reach about 0.75 em up and 0.45 em down; the line is 1.51 em).
-    if (windowsName.compare(QLatin1String("Simplified Arabic"), Qt::CaseInsensitive) == 0)
+    if (windowsName.compare(QLatin1String("Simplified Arabic"), Qt::CaseInsensitive) == 0 ||
+        windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0)
         return 0.8;
     return 1.0;
 }

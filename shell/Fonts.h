@@ -17,8 +17,9 @@ namespace zarvik {
 QStringList fontFamilies(const QString& windowsName);
 QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold = false);
 // How far apart printed lines of a face stand, as a share of its stand-in's own line height.
-// KacstOffice reserves room above and below its letters that Simplified Arabic does not, so a
-// paragraph sized for three lines of Simplified Arabic would show only two and a sliver.
+// The Kacst faces reserve room above and below their letters that Simplified and Traditional
+// Arabic do not, so a paragraph sized for three lines of the original would show only two and a
+// sliver, and a label in a box one line high would lose the tails of its letters.
 qreal lineSpacingFactor(const QString& windowsName);
 // Registers the fonts that fontconfig does not list (Wine's Tahoma); call once at start.
 void registerFonts();
