@@ -292,6 +292,53 @@ private slots:
                                 .arg(inkRight)));
     }
 
+    void lettersKeepToTheirBoxes() {
+        // Every Traditional and Simplified Arabic text of the forms and receipts is painted as
+        // printed and again in a box 10 mm taller; what the real box cuts off shows as ink
+        // missing from the first picture. (Arial and Times New Roman boxes of 14 pt in 5 mm cut
+        // the dots under their lowest letters with the original fonts too.)
+        start(kSchool + ";" + beneficiaries(1));
+        reports->frxDBDataset4->range = ReportBinding::CurrentRow;
+        const double pxPerMm = 12;
+        auto ink = [&](const PreparedItem& item) {
+            QImage image(QSize(297, 297) * pxPerMm, QImage::Format_Grayscale8);
+            image.fill(Qt::white);
+            PreparedPage page;
+            page.items.append(item);
+            page.items.last().frame = false;
+            page.items.last().background = QColor();
+            {
+                QPainter painter(&image);
+                paintPage(painter, page, pxPerMm);
+            }
+            qint64 sum = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                const uchar* line = image.constScanLine(y);
+                for (int x = 0; x < image.width(); ++x)
+                    sum += 255 - line[x];
+            }
+            return sum;
+        };
+        QStringList cut;
+        for (const ReportDocument* doc : {&reports->frxReport5, &reports->frxReport4}) {
+            const PreparedDocument d = reports->prepare(*doc, today);
+            for (const PreparedItem& item : d.pages[0].items) {
+                // A text longer than its box keeps its last line cut, as it must.
+                if (item.kind != PreparedItem::Text || item.lines.isEmpty() ||
+                    !item.font.family.endsWith(QStringLiteral("Arabic")) ||
+                    (item.lines.size() > 1 &&
+                     layout::kInsetYMm + item.lines.size() * item.lineHeightMm > item.mm.height()))
+                    continue;
+                PreparedItem roomy = item;
+                roomy.mm.adjust(0, item.vcenter ? -5 : 0, 0, item.vcenter ? 5 : 10);
+                const qint64 shown = ink(item), whole = ink(roomy);
+                if (shown < whole * 0.995)
+                    cut.append(item.text());
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    }
+
     void showReportGoesThroughThePreviewSeam() {
         start(kSchool + ";" + beneficiaries(2));
         Captured preview;
