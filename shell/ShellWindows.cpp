@@ -97,16 +97,16 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
     scGPActivityBar1->setObjectName(QStringLiteral("scGPActivityBar1"));
     scGPActivityBar1->setGeometry(ProgressBar1->geometry());
     scGPActivityBar1->setActive(true);
-    QPalette highlight;
-    highlight.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+    // A widget's own sheet: the application's style sheet would paint over a palette colour.
+    const QString highlight = QStringLiteral("color: palette(highlight);");
     Label3 = makeLabel(this, QStringLiteral("Label3"), kVersion,
                        windowsFont(QStringLiteral("Times New Roman"), 12, true),
                        QRect(262, 280, 210, 30), Qt::AlignRight | Qt::AlignVCenter);
-    Label3->setPalette(highlight);
+    Label3->setStyleSheet(highlight);
     Label4 = makeLabel(this, QStringLiteral("Label4"), kRights,
                        windowsFont(QStringLiteral("Times New Roman"), 10, true),
                        QRect(10, 284, 250, 24), Qt::AlignLeft | Qt::AlignVCenter);
-    Label4->setPalette(highlight);
+    Label4->setStyleSheet(highlight);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -285,9 +285,7 @@ TForm10::TForm10(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFi
                   windowsFont(QStringLiteral("Times New Roman"), 18, true), QRect(0, 288, 475, 36));
     Label2->setLayoutDirection(Qt::LeftToRight);
     Label2->setCursor(Qt::PointingHandCursor);
-    QPalette link = Label2->palette();
-    link.setColor(QPalette::WindowText, QColor(0, 0, 200));
-    Label2->setPalette(link);
+    Label2->setStyleSheet(QStringLiteral("color: rgb(0, 0, 200);")); // reads as a link
     Label2->installEventFilter(this);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

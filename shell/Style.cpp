@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPalette>
 #include <QStyleFactory>
 
 static void initShellResources() {
@@ -22,6 +23,10 @@ bool applyVisualStyle(QApplication& app, const char* resource) {
     }
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
+    // The style's highlight, for the texts drawn in the highlight colour.
+    QPalette palette = app.palette();
+    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xb8));
+    app.setPalette(palette);
     app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
     return true;
 }

@@ -7,6 +7,7 @@
 #include "register/TForm3.h"
 #include "shell/Forms.h"
 #include "shell/ShellWindows.h"
+#include "shell/Style.h"
 #include "shell/WindowKit.h"
 
 #include <QApplication>
@@ -63,6 +64,23 @@ private slots:
         QCOMPARE(Form1->size(), QSize(551, 499));
         QCOMPARE(Form6->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(Form1->layoutDirection(), Qt::LeftToRight);
+    }
+
+    void visualStyle() {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        // A style that cannot be loaded: the error box, and the look stays as it was.
+        QVERIFY(!applyVisualStyle(*app, ":/no/such/style.qss"));
+        QCOMPARE(program->dialogs.texts("error").size(), 1);
+        QVERIFY(app->styleSheet().isEmpty());
+        // The program's own style; the splash's version and rights lines take its highlight.
+        QVERIFY(applyVisualStyle(*app));
+        QVERIFY(!app->styleSheet().isEmpty());
+        for (QWidget* label : {Form8->Label3, Form8->Label4}) {
+            label->ensurePolished();
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x3d, 0x7a, 0xb8));
+        }
+        app->setStyleSheet(QString());
+        app->setPalette(QPalette());
     }
 
     void splashHandsOverOnTheFourthTick() {
