@@ -21,6 +21,8 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
 // A box in a right-to-left window keeps its text against the right edge whatever the text is:
 // Qt would align numbers, dates and Latin names to the left by their own direction.
 void DBEdit::alignToLayout() {
+    if (alignment() & Qt::AlignHCenter)
+        return; // a box its window centres stays centred
     setAlignment((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
                  Qt::AlignAbsolute | Qt::AlignVCenter);
 }

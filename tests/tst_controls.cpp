@@ -185,6 +185,9 @@ private slots:
         window->setLayoutDirection(Qt::LeftToRight);
         QCOMPARE(number->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
                  Qt::AlignLeft | Qt::AlignAbsolute);
+        name->setAlignment(Qt::AlignCenter); // a box the window centres keeps its centring
+        window->setLayoutDirection(Qt::RightToLeft);
+        QCOMPARE(name->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         // A row's value is shown from its beginning, not scrolled to its end.
         dm->BenefisTable->edit();
         dm->BenefisTable->fieldByName("Nom_B")->setAsString(QString(20, QLatin1Char('x')));
