@@ -15,6 +15,7 @@ namespace zarvik {
 DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    alignTextToLayout(lineEdit(), layoutDirection());
     connect(this, &QComboBox::activated, this, [this] {
         if (startEdit())
             m_modified = true;
@@ -50,6 +51,7 @@ void DBComboBox::reset() {
     }
     setCurrentIndex(-1);
     setEditText(value);
+    lineEdit()->setCursorPosition(0); // a long value shows its beginning
     m_loading = false;
     m_modified = false;
 }
@@ -84,6 +86,8 @@ void DBComboBox::changeEvent(QEvent* e) {
     QComboBox::changeEvent(e);
     if (e->type() == QEvent::FontChange && lineEdit())
         lineEdit()->setFont(font());
+    if (e->type() == QEvent::LayoutDirectionChange && lineEdit())
+        alignTextToLayout(lineEdit(), layoutDirection());
 }
 
 void DBComboBox::writeText() {

@@ -18,13 +18,15 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
     alignToLayout();
 }
 
-// A box in a right-to-left window keeps its text against the right edge whatever the text is:
-// Qt would align numbers, dates and Latin names to the left by their own direction.
-void DBEdit::alignToLayout() {
-    if (alignment() & Qt::AlignHCenter)
+void alignTextToLayout(QLineEdit* box, Qt::LayoutDirection direction) {
+    if (box->alignment() & Qt::AlignHCenter)
         return; // a box its window centres stays centred
-    setAlignment((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-                 Qt::AlignAbsolute | Qt::AlignVCenter);
+    box->setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                      Qt::AlignAbsolute | Qt::AlignVCenter);
+}
+
+void DBEdit::alignToLayout() {
+    alignTextToLayout(this, layoutDirection());
 }
 
 void DBEdit::changeEvent(QEvent* e) {

@@ -13,6 +13,11 @@ class Field;
 // insert on an empty data set); reports a refusal. False when nothing can be edited.
 bool startEditFor(DataLink& link, Field* field);
 
+// A box in a right-to-left window keeps its text against the right edge whatever the text is;
+// Qt would align numbers, dates and Latin names to the left by their own direction. A centred
+// box stays centred.
+void alignTextToLayout(QLineEdit* box, Qt::LayoutDirection direction);
+
 // An edit box bound to one field of the current row. Accepts at most the field's size; an
 // integer field takes only 0-9, + and -; a masked field follows its edit mask. Typing starts an
 // edit (an insert on an empty data set); Escape brings back the row's value; leaving the box

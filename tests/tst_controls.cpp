@@ -188,11 +188,17 @@ private slots:
         name->setAlignment(Qt::AlignCenter); // a box the window centres keeps its centring
         window->setLayoutDirection(Qt::RightToLeft);
         QCOMPARE(name->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        // The combo box's text follows the same rule.
+        auto* combo = new DBComboBox(window);
+        combo->bind(source, "Nom_B");
+        QCOMPARE(combo->lineEdit()->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                 Qt::AlignRight | Qt::AlignAbsolute);
         // A row's value is shown from its beginning, not scrolled to its end.
         dm->BenefisTable->edit();
         dm->BenefisTable->fieldByName("Nom_B")->setAsString(QString(20, QLatin1Char('x')));
         QCOMPARE(name->text().size(), 20);
         QCOMPARE(name->cursorPosition(), 0);
+        QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
     }
 
     void typingOnAnEmptySetStartsARow() {
