@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -18,14 +19,36 @@ QString displayText(QString text) {
     return text;
 }
 
+// Keeps a box open against Escape and the window manager's close request: only its buttons
+// answer it. (Without an escape button of its own, a box would take its No button for one.)
+class AnswerOnlyByButtons : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+            return true;
+        if (e->type() == QEvent::Close) {
+            e->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
 int run(QMessageBox::Icon icon, const QString& caption, const QString& text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape) {
     QMessageBox box(icon, caption.isEmpty() ? applicationTitle() : caption, displayText(text),
                     buttons);
-    box.setEscapeButton(escape == QMessageBox::NoButton ? nullptr : box.button(escape));
-    if (escape == QMessageBox::NoButton)
+    AnswerOnlyByButtons guard;
+    if (escape == QMessageBox::NoButton) {
         box.setWindowFlags((box.windowFlags() | Qt::CustomizeWindowHint) &
                            ~Qt::WindowCloseButtonHint);
+        box.installEventFilter(&guard);
+    } else {
+        box.setEscapeButton(box.button(escape));
+    }
     return box.exec();
 }
 

@@ -6,6 +6,7 @@
 #include "reference/ReferenceWindows.h"
 #include "register/TForm3.h"
 #include "shell/Forms.h"
+#include "shell/MessageDialogs.h"
 #include "shell/ShellWindows.h"
 #include "shell/Style.h"
 #include "shell/WindowKit.h"
@@ -13,6 +14,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace zarvik;
 using namespace zarvik::test;
@@ -81,6 +85,26 @@ private slots:
         }
         app->setStyleSheet(QString());
         app->setPalette(QPalette());
+    }
+
+    void exitBoxAnswersOnlyByItsButtons() {
+        // The real box: Escape and a close request leave it open; Yes answers it.
+        MessageDialogs real;
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Escape);
+            box->close();
+            QApplication::processEvents();
+            stayedOpen = box->isVisible();
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (qobject_cast<QMessageBox*>(box)->buttonRole(b) == QMessageBox::YesRole)
+                    b->click();
+        });
+        QVERIFY(real.question(QStringLiteral("هل تود فعلا الخروج من البرنامج؟"),
+                              QStringLiteral("إغلاق البرنامج")));
+        QVERIFY(stayedOpen);
     }
 
     void splashHandsOverOnTheFourthTick() {
