@@ -1,11 +1,15 @@
 #include "register/TForm3.h"
 
+#include "digitization/TForm11.h"
 #include "shell/Fonts.h"
 #include "shell/Forms.h"
 #include "shell/ShellWindows.h"
 #include "shell/WindowKit.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenuBar>
+#include <QVBoxLayout>
 
 namespace zarvik {
 
@@ -16,7 +20,20 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFixe
     setFont(windowsFont(QStringLiteral("Tahoma"), 8));
     resize(1269, 715);
     setWindowState(Qt::WindowMaximized);
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    N18 = MainMenu1->addAction(QStringLiteral("&ملف الرقمنة"));
+    N18->setObjectName(QStringLiteral("N18"));
+    connect(N18, &QAction::triggered, this, [this] { guarded([this] { N18Click(); }); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(MainMenu1);
+    layout->addStretch();
     centreOnScreen(this);
+}
+
+void TForm3::N18Click() {
+    showWindow(Form11);
 }
 
 void TForm3::FormClose() {

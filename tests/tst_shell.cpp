@@ -171,6 +171,9 @@ private slots:
         QVERIFY(!applicationTerminated());
         Form1->SpeedButton1Click();
         QVERIFY(Form3->isVisible() && !Form1->isVisible());
+        Form3->N18->trigger(); // the register's menu entry opens the digitization window
+        QVERIFY(Form11->isVisible());
+        Form11->close();
         Form3->close();
         QVERIFY(Form1->isVisible());
         Form1->SpeedButton4Click();
