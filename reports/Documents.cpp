@@ -226,17 +226,33 @@ ReportDocument filingReceipts() {
     return d;
 }
 
-// ---------------------------------------------------------------- model 01
+// ---------------------------------------------------------------- the two forms
 
-ReportDocument informationForm01() {
+// An A4 portrait form, one page a beneficiary.
+ReportDocument formDocument(const QString& name, const QString& title, const QString& binding) {
     ReportDocument d;
-    d.name = QStringLiteral("frxReport5");
-    d.title = QStringLiteral("استمارة المعلومات (النموذج رقم 01)");
+    d.name = name;
+    d.title = title;
     d.paperMm = QSizeF(210, 297);
-    d.recordBinding = QStringLiteral("frxDBDataset4");
+    d.recordBinding = binding;
+    return d;
+}
+
+// Its one record band, taller than the printable area so that each row takes a page of its own.
+Band formBand() {
     Band b;
     b.kind = Band::Record;
     b.height = 313;
+    return b;
+}
+
+// ---------------------------------------------------------------- model 01
+
+ReportDocument informationForm01() {
+    ReportDocument d = formDocument(QStringLiteral("frxReport5"),
+                                    QStringLiteral("استمارة المعلومات (النموذج رقم 01)"),
+                                    QStringLiteral("frxDBDataset4"));
+    Band b = formBand();
     const Qt::Alignment r = Qt::AlignRight;
     const Qt::Alignment c = Qt::AlignHCenter;
     const FontSpec ta13 = bold(kTA, 13), ta14 = bold(kTA, 14), ta16 = bold(kTA, 16);
@@ -356,14 +372,10 @@ ReportDocument informationForm01() {
 // ---------------------------------------------------------------- model 02
 
 ReportDocument partialForm02() {
-    ReportDocument d;
-    d.name = QStringLiteral("frxReport6");
-    d.title = QStringLiteral("استمارة مخصصة (نموذج 02)");
-    d.paperMm = QSizeF(210, 297);
-    d.recordBinding = QStringLiteral("frxDBDataset5");
-    Band b;
-    b.kind = Band::Record;
-    b.height = 313;
+    ReportDocument d =
+        formDocument(QStringLiteral("frxReport6"), QStringLiteral("استمارة مخصصة (نموذج 02)"),
+                     QStringLiteral("frxDBDataset5"));
+    Band b = formBand();
     const Qt::Alignment r = Qt::AlignRight;
     const Qt::Alignment c = Qt::AlignHCenter;
     const FontSpec ta14 = bold(kTA, 14), ta16 = bold(kTA, 16);
