@@ -144,16 +144,17 @@ void TForm11::BitBtn1Click() {
     importer.onGridAttached = [this](bool attached) {
         DBGrid1->setDataSource(attached ? DataSource1 : nullptr);
     };
+    auto finish = [this] {
+        ProgressBar1->hide();
+        lblProgress->hide();
+        setBusy(false);
+    };
     try {
         const DigitizationImport::Result r = importer.run(dm->OpenDialog1.fileName);
-        ProgressBar1->hide();
-        lblProgress->hide();
-        setBusy(false);
+        finish();
         dialogs().message(DigitizationImport::successText(r));
     } catch (const ImportError& e) {
-        ProgressBar1->hide();
-        lblProgress->hide();
-        setBusy(false);
+        finish();
         dialogs().error(QStringLiteral("حدث خطأ أثناء الاستيراد: ") + e.message());
     }
 }
