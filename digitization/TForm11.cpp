@@ -156,6 +156,9 @@ void TForm11::BitBtn1Click() {
     } catch (const ImportError& e) {
         finish();
         dialogs().error(QStringLiteral("حدث خطأ أثناء الاستيراد: ") + e.message());
+    } catch (...) {
+        finish(); // the buttons come back whatever went wrong; the default error box follows
+        throw;
     }
 }
 
