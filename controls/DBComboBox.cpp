@@ -26,17 +26,6 @@ DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent) {
     });
 }
 
-void DBComboBox::bind(DataSource* source, const QString& fieldName) {
-    m_fieldName = fieldName;
-    setDataSource(source);
-    reset();
-}
-
-Field* DBComboBox::field() const {
-    DataSet* ds = dataSet();
-    return ds ? ds->findField(m_fieldName) : nullptr;
-}
-
 void DBComboBox::reset() {
     Field* f = field();
     const bool live = f && active();
@@ -54,15 +43,6 @@ void DBComboBox::reset() {
     lineEdit()->setCursorPosition(0); // a long value shows its beginning
     m_loading = false;
     m_modified = false;
-}
-
-void DBComboBox::recordChanged(Field* f) {
-    if (!f || f == field())
-        reset();
-}
-
-bool DBComboBox::startEdit() {
-    return startEditFor(*this, field());
 }
 
 void DBComboBox::keyPressEvent(QKeyEvent* e) {

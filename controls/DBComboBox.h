@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DataSource.h"
+#include "controls/FieldLink.h"
 
 #include <QComboBox>
 
@@ -10,30 +10,19 @@ class Field;
 
 // A combo box bound to a text field: pick from its list or type any text. Typing or picking
 // starts an edit; leaving the box writes the text into the row.
-class DBComboBox : public QComboBox, public DataLink {
+class DBComboBox : public QComboBox, public FieldLink {
     Q_OBJECT
 public:
     explicit DBComboBox(QWidget* parent = nullptr);
-    void bind(DataSource* source, const QString& fieldName);
-    Field* field() const;
-    bool isModified() const { return m_modified; }
-    void writeText();
-    void reset();
+    void writeText() override;
+    void reset() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void changeEvent(QEvent* e) override;
-    void activeChanged() override { reset(); }
-    void dataSetChanged() override { reset(); }
-    void dataSetScrolled() override { reset(); }
-    void recordChanged(Field* f) override;
-    void updateData() override { writeText(); }
 
 private:
-    bool startEdit();
-    QString m_fieldName;
-    bool m_modified = false;
     bool m_loading = false;
 };
 

@@ -35,17 +35,6 @@ void DBEdit::changeEvent(QEvent* e) {
         alignToLayout();
 }
 
-void DBEdit::bind(DataSource* source, const QString& fieldName) {
-    m_fieldName = fieldName;
-    setDataSource(source);
-    reset();
-}
-
-Field* DBEdit::field() const {
-    DataSet* ds = dataSet();
-    return ds ? ds->findField(m_fieldName) : nullptr;
-}
-
 void DBEdit::setShown(const QString& text) {
     m_loading = true;
     setText(text);
@@ -72,33 +61,9 @@ void DBEdit::reset() {
     m_modified = false;
 }
 
-void DBEdit::recordChanged(Field* f) {
-    if (!f || f == field())
-        reset();
-}
-
 void DBEdit::markModified() {
     if (!m_loading)
         m_modified = true;
-}
-
-bool startEditFor(DataLink& link, Field* field) {
-    DataSet* ds = link.dataSet();
-    if (!ds || !ds->active() || !field)
-        return false;
-    if (ds->editing())
-        return true;
-    try {
-        ds->edit();
-    } catch (const DatabaseError& e) {
-        reportError(e.message());
-        return false;
-    }
-    return ds->editing();
-}
-
-bool DBEdit::startEdit() {
-    return startEditFor(*this, field());
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* e) {
