@@ -1,12 +1,12 @@
 // Reads a 50,000-row, 15-column workbook to text, with its texts inline and in the shared-strings
 // table, and imports the first into the digitization table.
 // Usage: bench_digitization [ROWS] [--keep FILE]   (--keep writes the workbook to FILE too)
+#include "data/Dialogs.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
 #include "digitization/DigitizationImport.h"
-#include "digitization/XlsxReader.h"
-#include "shell/Dialogs.h"
 #include "tools/DatabaseFile.h"
+#include "workbook/XlsxReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Opens, sorts and filters 20,000 beneficiaries; times single search keystrokes.
 #include "data/DataSet.h"
+#include "data/Dialogs.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
 #include "register/SearchFilter.h"
-#include "shell/Dialogs.h"
 #include "tools/DatabaseFile.h"
 #include "tools/SampleData.h"
 

@@ -1,11 +1,11 @@
 // Prepares and writes to PDF the forms of 1,000 beneficiaries and the receipts of 3,000.
 // Usage: bench_reports [FORMS] [RECEIPTS]   (run with QT_QPA_PLATFORM=offscreen)
 #include "data/DataSet.h"
+#include "data/Dialogs.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
+#include "fonts/Fonts.h"
 #include "reports/Reports.h"
-#include "shell/Dialogs.h"
-#include "shell/Fonts.h"
 #include "tools/DatabaseFile.h"
 #include "tools/SampleData.h"
 

@@ -4,7 +4,7 @@
 
 #include "data/DataSet.h"
 #include "data/DatabaseError.h"
-#include "shell/Dialogs.h"
+#include "data/Dialogs.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

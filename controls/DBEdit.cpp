@@ -3,7 +3,7 @@
 #include "controls/Beep.h"
 #include "data/DataSet.h"
 #include "data/DatabaseError.h"
-#include "shell/Dialogs.h"
+#include "data/Dialogs.h"
 
 #include <QApplication>
 #include <QClipboard>

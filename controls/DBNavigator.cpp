@@ -2,7 +2,7 @@
 
 #include "data/DataSet.h"
 #include "data/DatabaseError.h"
-#include "shell/Dialogs.h"
+#include "data/Dialogs.h"
 
 #include <QHBoxLayout>
 

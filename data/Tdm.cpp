@@ -1,8 +1,8 @@
 #include "data/Tdm.h"
 
 #include "data/DatabaseError.h"
+#include "data/Dialogs.h"
 #include "data/Password.h"
-#include "shell/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

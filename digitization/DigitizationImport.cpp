@@ -2,9 +2,9 @@
 
 #include "data/DataSet.h"
 #include "data/DatabaseError.h"
+#include "data/Dialogs.h"
 #include "data/Tdm.h"
-#include "digitization/XlsxReader.h"
-#include "shell/Dialogs.h"
+#include "workbook/XlsxReader.h"
 
 #include <QDate>
 #include <QSet>

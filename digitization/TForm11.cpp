@@ -1,12 +1,10 @@
 #include "digitization/TForm11.h"
 
+#include "controls/WindowKit.h"
 #include "data/DataSet.h"
+#include "data/Dialogs.h"
 #include "data/Tdm.h"
-#include "shell/Dialogs.h"
-#include "shell/Fonts.h"
-#include "shell/Forms.h"
-#include "shell/ShellWindows.h"
-#include "shell/WindowKit.h"
+#include "fonts/Fonts.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -180,7 +178,7 @@ void TForm11::BitBtn2Click() {
 }
 
 void TForm11::BitBtn7Click() {
-    showWindow(Form6);
+    emit settingsRequested();
     close();
 }
 

@@ -38,6 +38,9 @@ public:
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
 
+signals:
+    void settingsRequested(); // the close button shows the settings window
+
 protected:
     void showEvent(QShowEvent* e) override;
 

@@ -1,7 +1,7 @@
 #include "record/TForm4.h"
 
-#include "shell/Fonts.h"
-#include "shell/WindowKit.h"
+#include "controls/WindowKit.h"
+#include "fonts/Fonts.h"
 
 namespace zarvik {
 

@@ -1,11 +1,11 @@
 #include "reference/ReferenceWindows.h"
 
 #include "controls/EnterWalk.h"
+#include "controls/Pictures.h"
+#include "controls/WindowKit.h"
 #include "data/DataSet.h"
 #include "data/Tdm.h"
-#include "shell/Fonts.h"
-#include "shell/Pictures.h"
-#include "shell/WindowKit.h"
+#include "fonts/Fonts.h"
 
 #include <QFrame>
 #include <QGroupBox>

@@ -1,10 +1,7 @@
 #include "register/TForm3.h"
 
-#include "digitization/TForm11.h"
-#include "shell/Fonts.h"
-#include "shell/Forms.h"
-#include "shell/ShellWindows.h"
-#include "shell/WindowKit.h"
+#include "controls/WindowKit.h"
+#include "fonts/Fonts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -33,11 +30,11 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFixe
 }
 
 void TForm3::N18Click() {
-    showWindow(Form11);
+    emit digitizationRequested();
 }
 
 void TForm3::FormClose() {
-    showWindow(Form1);
+    emit homeRequested();
 }
 
 void TForm3::closeEvent(QCloseEvent* e) {

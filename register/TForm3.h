@@ -19,6 +19,10 @@ public:
     QMenuBar* MainMenu1 = nullptr;
     QAction* N18 = nullptr;
 
+signals:
+    void digitizationRequested();
+    void homeRequested(); // the window closed: the main menu shows again
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportModel.h"
+#include "reportengine/ReportModel.h"
 
 namespace zarvik {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/Error.h"
-#include "reports/ReportEngine.h"
-#include "reports/ReportModel.h"
+#include "reportengine/DocumentFiles.h"
+#include "reportengine/ReportEngine.h"
+#include "reportengine/ReportModel.h"
 
 #include <QObject>
 #include <functional>
@@ -14,33 +14,6 @@ class QIODevice;
 namespace zarvik {
 
 class Tdm;
-
-class ReportError : public Error {
-public:
-    using Error::Error;
-};
-
-// The PDF export offered by the preview.
-class PdfExport {
-public:
-    QString proposedFileName = QStringLiteral(".pdf");
-    bool overwritePrompt = false; // an existing file is replaced without a question
-    bool openAfterExport = false;
-    QString pdfVersion = QStringLiteral("1.7");
-    bool showProgress = true;
-    bool outline = false;
-    bool background = false;
-    int quality = 95;
-    // Writes the document; progress(done, total) may return false to stop. Throws ReportError.
-    void write(const PreparedDocument& doc, const QString& fileName,
-               const std::function<bool(int, int)>& progress = {}) const;
-    void write(const PreparedDocument& doc, QIODevice* device,
-               const std::function<bool(int, int)>& progress = {}) const;
-};
-
-// Saved prepared documents: our own format with a version.
-void savePrepared(const PreparedDocument& doc, QIODevice* device);
-PreparedDocument loadPrepared(QIODevice* device); // throws ReportError
 
 class ReportComponents;
 

@@ -1,22 +1,14 @@
 #include "shell/ShellWindows.h"
 
-#include "digitization/TForm11.h"
-#include "record/TForm4.h"
-#include "reference/ReferenceWindows.h"
-#include "register/TForm3.h"
-#include "shell/Dialogs.h"
-#include "shell/Fonts.h"
-#include "shell/Forms.h"
-#include "shell/Pictures.h"
-#include "shell/WindowKit.h"
+#include "controls/Pictures.h"
+#include "controls/WindowKit.h"
+#include "data/Dialogs.h"
+#include "fonts/Fonts.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QDir>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QUrl>
 
 namespace zarvik {
 
@@ -25,24 +17,7 @@ const QString kVersion = QStringLiteral("النسخة 1.0.40.10");
 const QString kProduct = QStringLiteral("برنامج تسيير منحة 5000 دج");
 const QString kRights = QStringLiteral("جميع الحقوق محفوظة © 2026 Zarvik");
 
-std::function<void(const QString&, bool)>& shellHook() {
-    static std::function<void(const QString&, bool)> hook;
-    return hook;
-}
 } // namespace
-
-void setShellOpenHook(std::function<void(const QString&, bool)> hook) {
-    shellHook() = std::move(hook);
-}
-
-void shellOpen(const QString& target, bool isUrl) {
-    if (shellHook()) {
-        shellHook()(target, isUrl);
-        return;
-    }
-    QDesktopServices::openUrl(
-        isUrl ? QUrl(target) : QUrl::fromLocalFile(QDir::current().absoluteFilePath(target)));
-}
 
 // ---------------------------------------------------------------- activity bar
 
@@ -120,7 +95,7 @@ void TForm8::Timer1Timer() {
         Timer1->stop();
         scGPActivityBar1->setActive(false);
         hide();
-        showWindow(Form1);
+        emit handedOver();
         return;
     }
     ProgressBar1->setPosition(ProgressBar1->value() + 35);
@@ -168,7 +143,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
 }
 
 void TForm1::SpeedButton1Click() {
-    showWindow(Form3);
+    emit registerRequested();
     hide();
 }
 
@@ -179,7 +154,7 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::SpeedButton3Click() {
-    showWindow(Form10);
+    emit aboutRequested();
 }
 
 void TForm1::SpeedButton4Click() {
@@ -187,7 +162,7 @@ void TForm1::SpeedButton4Click() {
 }
 
 void TForm1::SpeedButton5Click() {
-    showWindow(Form6);
+    emit settingsRequested();
     hide();
 }
 
@@ -224,22 +199,22 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixe
 }
 
 void TForm6::SpeedButton1Click() {
-    showWindow(Form7);
+    emit establishmentRequested();
 }
 void TForm6::SpeedButton3Click() {
-    showWindow(Form5);
+    emit categoriesRequested();
 }
 void TForm6::SpeedButton4Click() {
-    showWindow(Form9);
+    emit receivingRequested();
 }
 
 void TForm6::BitBtn7Click() {
     close();
-    showWindow(Form1);
+    emit homeRequested();
 }
 
 void TForm6::FormClose() {
-    showWindow(Form1);
+    emit homeRequested();
 }
 
 void TForm6::closeEvent(QCloseEvent* e) {

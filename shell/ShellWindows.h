@@ -48,6 +48,9 @@ public:
     HoldingProgressBar* ProgressBar1;
     ActivityBar* scGPActivityBar1;
     QTimer* Timer1;
+
+signals:
+    void handedOver(); // the splash has hidden itself: the main menu takes over
 };
 
 // The main menu: the home window.
@@ -66,6 +69,11 @@ public:
     QToolButton* SpeedButton3;
     QToolButton* SpeedButton4;
     QToolButton* SpeedButton5;
+
+signals:
+    void registerRequested();
+    void aboutRequested();
+    void settingsRequested();
 };
 
 // The settings hub: three buttons to the reference windows and one back home.
@@ -83,6 +91,12 @@ public:
     QToolButton* SpeedButton3;
     QToolButton* SpeedButton4;
     QToolButton* BitBtn7;
+
+signals:
+    void establishmentRequested();
+    void categoriesRequested();
+    void receivingRequested();
+    void homeRequested(); // the window closed: the main menu shows again
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -102,10 +116,5 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
-
-// Opens a folder or a web address in the desktop's own program; the outcome is not looked at.
-// Tests replace it to see what was asked.
-void shellOpen(const QString& target, bool isUrl);
-void setShellOpenHook(std::function<void(const QString&, bool)> hook);
 
 } // namespace zarvik

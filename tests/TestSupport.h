@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/Dialogs.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
-#include "shell/Dialogs.h"
 #include "tools/DatabaseFile.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
+#include "controls/PreviewWindow.h"
 #include "data/DataSet.h"
-#include "reports/PreviewWindow.h"
 #include "reports/Reports.h"
 
 #include <QBuffer>
@@ -450,7 +450,7 @@ private slots:
 
     void previewWindow() {
         start(kSchool + ";" + beneficiaries(40));
-        PreviewWindow w(reports->prepare(reports->frxReport1, today), reports.get());
+        PreviewWindow w(reports->prepare(reports->frxReport1, today), &reports->frxPDFExport1);
         QCOMPARE(w.currentPage(), 0);
         QCOMPARE(w.zoom(), 1.0);
         w.lastPage();

@@ -1,15 +1,15 @@
 #include "TestSupport.h"
 #include "WorkbookWriter.h"
 #include "controls/Beep.h"
+#include "controls/MessageDialogs.h"
+#include "controls/Style.h"
+#include "controls/WindowKit.h"
 #include "data/DataSet.h"
 #include "digitization/TForm11.h"
+#include "program/Forms.h"
 #include "reference/ReferenceWindows.h"
 #include "register/TForm3.h"
-#include "shell/Forms.h"
-#include "shell/MessageDialogs.h"
 #include "shell/ShellWindows.h"
-#include "shell/Style.h"
-#include "shell/WindowKit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 #include "WorkbookWriter.h"
-#include "digitization/XlsxReader.h"
+#include "workbook/XlsxReader.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,11 +2,11 @@
 // Usage: zarvik-reports OUTDIR [ROWS] [--preview]   (headless: QT_QPA_PLATFORM=offscreen)
 // With --preview each document also opens in the preview window, one after the other.
 #include "data/DataSet.h"
+#include "data/Dialogs.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
+#include "fonts/Fonts.h"
 #include "reports/Reports.h"
-#include "shell/Dialogs.h"
-#include "shell/Fonts.h"
 #include "tools/DatabaseFile.h"
 #include "tools/SampleData.h"
 

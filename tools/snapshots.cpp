@@ -1,19 +1,19 @@
 // Renders every window to a PNG, headless, over a small sample database.
 // Usage: zarvik-snapshots OUTDIR   (run with QT_QPA_PLATFORM=offscreen)
+#include "controls/PreviewWindow.h"
+#include "controls/Style.h"
 #include "data/DataSet.h"
+#include "data/Dialogs.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
 #include "digitization/TForm11.h"
+#include "fonts/Fonts.h"
+#include "program/Forms.h"
 #include "record/TForm4.h"
 #include "reference/ReferenceWindows.h"
 #include "register/TForm3.h"
-#include "reports/PreviewWindow.h"
 #include "reports/Reports.h"
-#include "shell/Dialogs.h"
-#include "shell/Fonts.h"
-#include "shell/Forms.h"
 #include "shell/ShellWindows.h"
-#include "shell/Style.h"
 #include "tools/DatabaseFile.h"
 
 #include <QApplication>
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         w->hide();
     }
     {
-        PreviewWindow preview(rp->prepare(rp->frxReport1), rp);
+        PreviewWindow preview(rp->prepare(rp->frxReport1), &rp->frxPDFExport1);
         preview.resize(1280, 800);
         preview.setWindowState(Qt::WindowNoState);
         preview.show();

@@ -1,6 +1,6 @@
 // Prints the sheets of an .xlsx workbook as the program reads them: one line a row, cells
 // separated by tabs. Usage: zarvik-xlsxdump FILE [SHEET] [MAXROWS]; MAXROWS 0 counts the rows only.
-#include "digitization/XlsxReader.h"
+#include "workbook/XlsxReader.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "shell/Dialogs.h"
+#include "data/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/Pictures.h"
+#include "controls/Pictures.h"
 
 #include <QHash>
 #include <QLinearGradient>

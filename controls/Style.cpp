@@ -1,20 +1,20 @@
-#include "shell/Style.h"
+#include "controls/Style.h"
 
-#include "shell/Dialogs.h"
+#include "data/Dialogs.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPalette>
 #include <QStyleFactory>
 
-static void initShellResources() {
-    Q_INIT_RESOURCE(shell);
+static void initControlsResources() {
+    Q_INIT_RESOURCE(controls);
 }
 
 namespace zarvik {
 
 bool applyVisualStyle(QApplication& app, const char* resource) {
-    initShellResources();
+    initControlsResources();
     QFile sheet(QString::fromLatin1(resource));
     if (!sheet.open(QIODevice::ReadOnly)) {
         dialogs().error(QStringLiteral("Style 'Iceberg Classico' not found: %1")

@@ -26,6 +26,11 @@ QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& 
 QToolButton* bitButton(QWidget* parent, const QString& name, const QString& caption,
                        const QString& picture, const QFont& font, const QRect& geometry);
 
+// Opens a folder or a web address in the desktop's own program; the outcome is not looked at.
+// Tests replace it to see what was asked.
+void shellOpen(const QString& target, bool isUrl);
+void setShellOpenHook(std::function<void(const QString&, bool)> hook);
+
 // Ends the program: the message loop stops; the windows and the data module are destroyed after.
 void terminateApplication();
 bool applicationTerminated();

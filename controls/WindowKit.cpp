@@ -1,17 +1,25 @@
-#include "shell/WindowKit.h"
+#include "controls/WindowKit.h"
 
+#include "controls/Pictures.h"
+#include "data/Dialogs.h"
 #include "data/Error.h"
-#include "shell/Dialogs.h"
-#include "shell/Pictures.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QScreen>
+#include <QUrl>
 
 namespace zarvik {
 
 namespace {
 bool terminated = false;
+
+std::function<void(const QString&, bool)>& shellHook() {
+    static std::function<void(const QString&, bool)> hook;
+    return hook;
 }
+} // namespace
 
 void guarded(const std::function<void()>& handler) {
     try {
@@ -94,6 +102,19 @@ bool applicationTerminated() {
 
 void resetTerminated() {
     terminated = false;
+}
+
+void setShellOpenHook(std::function<void(const QString&, bool)> hook) {
+    shellHook() = std::move(hook);
+}
+
+void shellOpen(const QString& target, bool isUrl) {
+    if (shellHook()) {
+        shellHook()(target, isUrl);
+        return;
+    }
+    QDesktopServices::openUrl(
+        isUrl ? QUrl(target) : QUrl::fromLocalFile(QDir::current().absoluteFilePath(target)));
 }
 
 } // namespace zarvik

@@ -1,14 +1,14 @@
-#include "shell/Forms.h"
+#include "program/Forms.h"
 
+#include "controls/WindowKit.h"
+#include "data/Dialogs.h"
 #include "data/Tdm.h"
 #include "digitization/TForm11.h"
 #include "record/TForm4.h"
 #include "reference/ReferenceWindows.h"
 #include "register/TForm3.h"
 #include "reports/Reports.h"
-#include "shell/Dialogs.h"
 #include "shell/ShellWindows.h"
-#include "shell/WindowKit.h"
 
 namespace zarvik {
 
@@ -29,6 +29,21 @@ template <typename T> void create(T*& ref) {
     if constexpr (requires(T t) { t.FormCreate(); })
         guarded([ref] { ref->FormCreate(); });
 }
+// One window acts on another only through the signals connected here.
+void wireForms() {
+    QObject::connect(Form8, &TForm8::handedOver, Form1, [] { showWindow(Form1); });
+    QObject::connect(Form1, &TForm1::registerRequested, Form3, [] { showWindow(Form3); });
+    QObject::connect(Form1, &TForm1::aboutRequested, Form10, [] { showWindow(Form10); });
+    QObject::connect(Form1, &TForm1::settingsRequested, Form6, [] { showWindow(Form6); });
+    QObject::connect(Form6, &TForm6::establishmentRequested, Form7, [] { showWindow(Form7); });
+    QObject::connect(Form6, &TForm6::categoriesRequested, Form5, [] { showWindow(Form5); });
+    QObject::connect(Form6, &TForm6::receivingRequested, Form9, [] { showWindow(Form9); });
+    QObject::connect(Form6, &TForm6::homeRequested, Form1, [] { showWindow(Form1); });
+    QObject::connect(Form3, &TForm3::homeRequested, Form1, [] { showWindow(Form1); });
+    QObject::connect(Form3, &TForm3::digitizationRequested, Form11, [] { showWindow(Form11); });
+    QObject::connect(Form11, &TForm11::settingsRequested, Form6, [] { showWindow(Form6); });
+}
+
 } // namespace
 
 void createForms(const QString& programDir) {
@@ -45,6 +60,7 @@ void createForms(const QString& programDir) {
     create(Form9);
     create(Form10);
     create(Form11);
+    wireForms();
 }
 
 void destroyForms() {

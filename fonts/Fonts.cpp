@@ -1,4 +1,4 @@
-#include "shell/Fonts.h"
+#include "fonts/Fonts.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportModel.h"
+#include "reportengine/ReportModel.h"
 
 #include <QDialog>
 #include <QPrinter>
@@ -13,7 +13,7 @@ class QTreeWidget;
 
 namespace zarvik {
 
-class ReportComponents;
+class PdfExport;
 
 // Shows one prepared page at a zoom, with the found text marked.
 class PageView : public QWidget {
@@ -43,7 +43,8 @@ private:
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
-    PreviewWindow(PreparedDocument doc, ReportComponents* owner, QWidget* parent = nullptr);
+    // pdf: the settings of the PDF export (defaults when null).
+    PreviewWindow(PreparedDocument doc, const PdfExport* pdf, QWidget* parent = nullptr);
 
     const PreparedDocument& document() const { return m_doc; }
     int currentPage() const { return m_page; }
@@ -67,7 +68,7 @@ public:
 private:
     void rebuildSide();
     PreparedDocument m_doc;
-    ReportComponents* m_owner;
+    const PdfExport* m_pdf;
     int m_page = 0;
     int m_findPage = 0;
     int m_findItem = -1;

@@ -1,4 +1,4 @@
-#include "shell/MessageDialogs.h"
+#include "controls/MessageDialogs.h"
 
 #include "data/Connection.h"
 

@@ -1,4 +1,4 @@
-#include "digitization/XlsxReader.h"
+#include "workbook/XlsxReader.h"
 
 #include <QDate>
 #include <QFile>

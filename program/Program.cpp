@@ -1,9 +1,9 @@
-#include "shell/Program.h"
+#include "program/Program.h"
 
-#include "shell/Fonts.h"
-#include "shell/Forms.h"
-#include "shell/MessageDialogs.h"
-#include "shell/Style.h"
+#include "controls/MessageDialogs.h"
+#include "controls/Style.h"
+#include "fonts/Fonts.h"
+#include "program/Forms.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

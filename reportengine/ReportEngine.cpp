@@ -1,7 +1,7 @@
-#include "reports/ReportEngine.h"
+#include "reportengine/ReportEngine.h"
 
 #include "data/DataSet.h"
-#include "shell/Fonts.h"
+#include "fonts/Fonts.h"
 
 #include <QGlyphRun>
 #include <QImage>

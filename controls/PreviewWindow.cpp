@@ -1,8 +1,8 @@
-#include "reports/PreviewWindow.h"
+#include "controls/PreviewWindow.h"
 
-#include "reports/ReportEngine.h"
-#include "reports/Reports.h"
-#include "shell/Dialogs.h"
+#include "data/Dialogs.h"
+#include "reportengine/DocumentFiles.h"
+#include "reportengine/ReportEngine.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,8 +62,8 @@ void PageView::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- window
 
-PreviewWindow::PreviewWindow(PreparedDocument doc, ReportComponents* owner, QWidget* parent)
-    : QDialog(parent), m_doc(std::move(doc)), m_owner(owner) {
+PreviewWindow::PreviewWindow(PreparedDocument doc, const PdfExport* pdf, QWidget* parent)
+    : QDialog(parent), m_doc(std::move(doc)), m_pdf(pdf) {
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(m_doc.title.isEmpty() ? QStringLiteral("معاينة") : m_doc.title);
     setModal(true);
@@ -270,7 +270,7 @@ void PreviewWindow::pageSetup() {
 }
 
 void PreviewWindow::exportPdf() {
-    const PdfExport& pdf = m_owner ? m_owner->frxPDFExport1 : PdfExport();
+    const PdfExport& pdf = m_pdf ? *m_pdf : PdfExport();
     const QString name = dialogs().saveFileName(QStringLiteral("PDF|*.pdf"), pdf.proposedFileName);
     if (name.isEmpty())
         return;
@@ -319,31 +319,6 @@ void PreviewWindow::openDocument() {
 
 void PreviewWindow::copyPage() {
     QApplication::clipboard()->setText(m_doc.texts(m_page).join(QLatin1Char('\n')));
-}
-
-// ---------------------------------------------------------------- the service
-
-namespace {
-
-class WindowPreview : public PreviewService {
-public:
-    void show(PreparedDocument doc, ReportComponents& owner) override {
-        PreviewWindow window(std::move(doc), &owner, QApplication::activeWindow());
-        window.exec();
-    }
-};
-
-PreviewService* current = nullptr;
-
-} // namespace
-
-PreviewService& previewService() {
-    static WindowPreview window;
-    return current ? *current : window;
-}
-
-void setPreviewService(PreviewService* service) {
-    current = service;
 }
 
 } // namespace zarvik
