@@ -29,6 +29,27 @@ template <typename T> void create(T*& ref) {
     if constexpr (requires(T t) { t.FormCreate(); })
         guarded([ref] { ref->FormCreate(); });
 }
+} // namespace
+
+void printDocument(int document, int range) {
+    if (!rp)
+        return;
+    ReportDocument* const documents[] = {&rp->frxReport1, &rp->frxReport2, &rp->frxReport3,
+                                         &rp->frxReport4, &rp->frxReport5, &rp->frxReport6};
+    if (document < 1 || document > 6)
+        return;
+    if (range >= 0) {
+        const auto r = ReportBinding::Range(range);
+        if (document == 5)
+            rp->frxDBDataset4->range = r;
+        else if (document == 6)
+            rp->frxDBDataset5->range = r;
+    }
+    rp->ShowReport(*documents[document - 1]);
+}
+
+namespace {
+
 // One window acts on another only through the signals connected here.
 void wireForms() {
     QObject::connect(Form8, &TForm8::handedOver, Form1, [] { showWindow(Form1); });

@@ -32,6 +32,10 @@ extern TForm11* Form11; // digitization
 // establishments, about, digitization. programDir: the executable's folder (tests give their
 // own). An error in a window's creation is reported and creation goes on.
 void createForms(const QString& programDir = QString());
+// Shows document 1 to 6 (frxReport1 to frxReport6) in the modal preview and returns when it
+// closes. range: -1 leaves the row ranges as they are; otherwise the range of the binding the
+// document walks (frxDBDataset4 for document 5, frxDBDataset5 for document 6) is set first.
+void printDocument(int document, int range = -1);
 // Destroys every window and the data module (the connection closes; pending rows are dropped).
 void destroyForms();
 
