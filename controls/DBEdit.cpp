@@ -8,9 +8,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 
 namespace zarvik {
+
+namespace {
+bool isIntegerCharacter(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
+           c == QLatin1Char('-');
+}
+} // namespace
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] { markModified(); });
@@ -49,6 +57,14 @@ void DBEdit::reset() {
     if (f)
         setMaxLength(m_mask.isEmpty() ? (f->dataType() == FieldType::Text ? f->size() : 32767)
                                       : m_mask.length());
+    // An integer field refuses other characters however they come (the context menu's paste,
+    // a drop), not only typed keys.
+    const bool integer = f && m_mask.isEmpty() && f->dataType() == FieldType::Integer;
+    if (integer && !validator())
+        setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9+\\-]*")), this));
+    else if (!integer && validator())
+        setValidator(nullptr);
     setReadOnly(!live);
     QString value;
     if (live) {
@@ -86,10 +102,13 @@ void DBEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     Field* f = field();
-    if (printable && f && m_mask.isEmpty() && f->dataType() == FieldType::Integer) {
-        for (QChar c : t) {
-            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
-                  c == QLatin1Char('-'))) {
+    if (f && m_mask.isEmpty() && f->dataType() == FieldType::Integer) {
+        // A pasted text meets the same rule as typed keys.
+        const QString added = printable                         ? t
+                              : e->matches(QKeySequence::Paste) ? QApplication::clipboard()->text()
+                                                                : QString();
+        for (QChar c : added) {
+            if (!isIntegerCharacter(c)) {
                 beep();
                 e->accept();
                 return;

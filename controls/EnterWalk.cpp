@@ -30,9 +30,12 @@ public:
             if (!target || !target->hasFocus())
                 return;
             QWidget* next = target->nextInFocusChain();
+            // As Tab does, a control's own parts (a combo box's edit line, which hands its
+            // focus back to the box) are passed over.
             while (next && next != target &&
                    (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() ||
-                    !next->isEnabled() || next->window() != target->window()))
+                    !next->isEnabled() || next->window() != target->window() ||
+                    next->focusProxy() || target->isAncestorOf(next)))
                 next = next->nextInFocusChain();
             if (next && next != target)
                 next->setFocus(Qt::TabFocusReason);

@@ -98,6 +98,10 @@ void MessageDialogs::information(const QString& text) {
     run(QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void MessageDialogs::warning(const QString& text) {
+    run(QMessageBox::Warning, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 QString MessageDialogs::openFileName(const QString& filter) {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
                                         qtFilter(filter));

@@ -13,6 +13,7 @@ public:
     bool okCancel(const QString& text) override;
     void error(const QString& text, const QString& caption) override;
     void information(const QString& text) override;
+    void warning(const QString& text) override;
     QString openFileName(const QString& filter) override;
     QString saveFileName(const QString& filter, const QString& proposed = QString()) override;
 };

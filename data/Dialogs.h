@@ -23,6 +23,8 @@ public:
     virtual void error(const QString& text, const QString& caption = QString()) = 0;
     // Information box: information icon, one OK button.
     virtual void information(const QString& text) = 0;
+    // Warning box: warning icon, one OK button, the application's title as caption.
+    virtual void warning(const QString& text) { message(text); }
     // File dialogs; an empty text when the user cancels.
     virtual QString openFileName(const QString& filter) = 0;
     virtual QString saveFileName(const QString& filter, const QString& proposed = QString()) = 0;
@@ -44,7 +46,7 @@ class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
         QString kind; // "message", "question", "confirm", "okCancel", "error", "information",
-                      // "open", "save"
+                      // "warning", "open", "save"
         QString text;
         QString caption;
     };
@@ -72,6 +74,7 @@ public:
         shown.append({"error", text, caption});
     }
     void information(const QString& text) override { shown.append({"information", text, {}}); }
+    void warning(const QString& text) override { shown.append({"warning", text, {}}); }
     QString openFileName(const QString& filter) override {
         shown.append({"open", filter, {}});
         return fileNames.isEmpty() ? QString() : fileNames.dequeue();

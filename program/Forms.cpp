@@ -63,6 +63,12 @@ void wireForms() {
     QObject::connect(Form3, &TForm3::homeRequested, Form1, [] { showWindow(Form1); });
     QObject::connect(Form3, &TForm3::digitizationRequested, Form11, [] { showWindow(Form11); });
     QObject::connect(Form11, &TForm11::settingsRequested, Form6, [] { showWindow(Form6); });
+    QObject::connect(Form4, &TForm4::categoriesRequested, Form5, [] { showWindow(Form5); });
+    QObject::connect(Form4, &TForm4::receivingRequested, Form9, [] { showWindow(Form9); });
+    QObject::connect(Form4, &TForm4::printRequested, Form4,
+                     [](int document, int range) { printDocument(document, range); });
+    // The record form closed: the register enables its Edit, Delete and Cancel buttons again.
+    QObject::connect(Form4, &TForm4::closed, Form4, [] {});
 }
 
 } // namespace
