@@ -1,5 +1,6 @@
 #include "record/ProportionalScaler.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QWidget>
 #include <cmath>
@@ -30,7 +31,9 @@ void ProportionalScaler::adoptChildren(QWidget* parent) {
 void ProportionalScaler::adopt(QWidget* child) {
     if (child->isWindow())
         return;
-    m_design.insert(child, Design{child->geometry(), child->font()});
+    auto* button = qobject_cast<QAbstractButton*>(child);
+    m_design.insert(
+        child, Design{child->geometry(), child->font(), button ? button->iconSize() : QSize()});
     connect(child, &QObject::destroyed, this,
             [this](QObject* o) { m_design.remove(static_cast<QWidget*>(o)); });
 }
@@ -62,6 +65,8 @@ void ProportionalScaler::apply() {
         const int bottom = int(std::lround((g.top() + g.height()) * sy));
         w->setGeometry(left, top, right - left, bottom - top);
         w->setFont(scaled(it->font, m_fontScale));
+        if (it->iconSize.isValid())
+            static_cast<QAbstractButton*>(w)->setIconSize(it->iconSize * m_fontScale);
     }
 }
 

@@ -34,6 +34,7 @@ private:
     struct Design {
         QRect geometry;
         QFont font;
+        QSize iconSize; // of a button with a picture
     };
     void adoptChildren(QWidget* parent);
     QWidget* m_window;

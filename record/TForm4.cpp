@@ -46,12 +46,6 @@ QString rgb(const QColor& c) {
     return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
-// Closes the look-up query however the scan ends.
-struct CloseOnExit {
-    DataSet* ds;
-    ~CloseOnExit() { ds->close(); }
-};
-
 bool digitizationTableExists(Connection* c) {
     Statement st(c->handle(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
                                              "name = 'rakmana' COLLATE NOCASE"));
@@ -358,28 +352,24 @@ void TForm4::DBEdit2Exit() {
     }
     if (key.isEmpty() || !dm)
         return;
-    DataSet* q = dm->FDQuery1;
-    q->close();
+    dm->FDQuery1->close();
+    Connection* connection = dm->NewconnectionConnection;
     // No digitization table yet: there is nothing to look up.
-    if (!digitizationTableExists(dm->NewconnectionConnection))
+    if (!digitizationTableExists(connection))
         return;
+    // A fixed statement, no condition and no order: the typed number never reaches the SQL and
+    // the keys are compared here, in the order the database returns the rows. The rows are read
+    // forward once, and only the matching one is kept, so a school's whole digitization file is
+    // scanned without being held in memory.
     QStringList found;
-    {
-        CloseOnExit closing{q};
-        // A fixed statement: the typed number never reaches the SQL; keys compare in the program.
-        q->setSql(QLatin1String(kLookupSql));
-        q->open();
-        q->first();
-        Field* id = q->fieldByName(QStringLiteral("ideleve"));
-        while (!q->eof()) {
-            if (ExtractContract(id->asString()) == key) {
-                for (int i = 0; i < 6; ++i)
-                    found.append(q->fields()[i]->asString());
-                found.append(id->asString().trimmed());
-                break;
-            }
-            q->next();
-        }
+    Statement st(connection->handle(), QLatin1String(kLookupSql));
+    while (st.step()) {
+        if (ExtractContract(st.column(6).toString()) != key)
+            continue;
+        for (int i = 0; i < 7; ++i)
+            found.append(st.column(i).toString());
+        found[6] = found[6].trimmed();
+        break;
     }
     if (found.isEmpty())
         return;
