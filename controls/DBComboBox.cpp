@@ -30,6 +30,9 @@ void DBComboBox::reset() {
     Field* f = field();
     const bool live = f && active();
     lineEdit()->setReadOnly(!live);
+    // Typed text is held to the field's width, as in an edit box.
+    if (f && f->dataType() == FieldType::Text && f->size() > 0)
+        lineEdit()->setMaxLength(f->size());
     m_loading = true;
     QString value;
     if (live) {

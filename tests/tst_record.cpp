@@ -166,6 +166,8 @@ private slots:
         // Over-long text is held to the field's width (Nom_B: 20).
         typeAndLeave(Form4->DBEdit3, QString(25, QChar(0x0628)));
         QCOMPARE(value("Nom_B").size(), 20);
+        typeAndLeave(Form4->DBComboBox1, QString(25, QChar(0x0628))); // Class_B: 20
+        QCOMPARE(value("Class_B").size(), 20);
         // A masked entry left with required positions unfilled is refused and keeps the focus.
         program->dialogs.shown.clear();
         Form4->setAccountSwitch(false); // eight required digits
@@ -185,32 +187,38 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("filledFrom"); // the nom of the row used; empty: none
         QTest::addColumn<bool>("invalid");
+        QTest::addColumn<QString>("digitizationTable"); // "rows", "empty" or "missing"
         QTest::newRow("123") << false << "123"
-                             << "first" << false;
+                             << "first" << false << "rows";
         QTest::newRow("00123") << false << "00123"
-                               << "first" << false;
+                               << "first" << false << "rows";
         QTest::newRow("blanks around") << false << " 123 "
-                                       << "first" << false;
+                                       << "first" << false << "rows";
         QTest::newRow("six digits") << false << "123456"
-                                    << "" << false;
+                                    << "" << false << "rows";
         QTest::newRow("letters") << false << "12a"
-                                 << "" << true;
+                                 << "" << true << "rows";
         QTest::newRow("beyond 32 bits") << false << "2147483648"
-                                        << "" << true;
+                                        << "" << true << "rows";
         QTest::newRow("negative") << false << "-5"
-                                  << "" << false;
+                                  << "" << false << "rows";
         QTest::newRow("short identifiers") << false << "77777"
-                                           << "" << false;
+                                           << "" << false << "rows";
         QTest::newRow("empty") << false << ""
-                               << "" << false;
+                               << "" << false << "rows";
         QTest::newRow("existing row") << true << "123"
-                                      << "first" << false;
+                                      << "first" << false << "rows";
+        QTest::newRow("empty table") << false << "123"
+                                     << "" << false << "empty";
+        QTest::newRow("missing table") << false << "123"
+                                       << "" << false << "missing";
     }
     void birthCertificateLookup() {
         QFETCH(bool, existing);
         QFETCH(QString, typed);
         QFETCH(QString, filledFrom);
         QFETCH(bool, invalid);
+        QFETCH(QString, digitizationTable);
         const QString longName(30, QChar(0x0646));                        // wider than Nom_B (20)
         digitization({"('12345678900123', 'x', 'x', 'x', 'x', 'x', 'x')", // key 89001
                       QStringLiteral("(' 1234567890012312 ', 'first%1', 'p1', '01/02/2015', "
@@ -220,6 +228,12 @@ private slots:
                       "('9999999990012399', 'second', 'p2', '03/04/2016', 'l2', 'اولى', '1')",
                       "('777771', 'short6', 's', 's', 's', 's', 's')",
                       "('77777', 'short5', 's', 's', 's', 's', 's')"});
+        if (digitizationTable == "empty")
+            program->sql("DELETE FROM rakmana");
+        else if (digitizationTable == "missing")
+            program->sql("DROP TABLE rakmana");
+        // The typed number never reaches the SQL: one fixed statement reads the table.
+        SqlTrace trace(dm->NewconnectionConnection->handle());
         if (existing) {
             program->sql("INSERT INTO Benefis (Num_Dosier, Num_EXNais, Nom_B, Prenom_B) "
                          "VALUES (1, '123', 'old', 'old')");
@@ -242,6 +256,11 @@ private slots:
         if (!existing)
             QCOMPARE(Form4->DBEdit2->text(), typed.left(10)); // the entry keeps the text as typed
         QVERIFY(!dm->FDQuery1->active());
+        const QStringList reads = trace.matching("SELECT nom");
+        QCOMPARE(reads, (!invalid && !typed.trimmed().isEmpty() && digitizationTable != "missing")
+                            ? QStringList{"SELECT nom, prenom, dateN, lieuN, niveau, class, "
+                                          "ideleve FROM rakmana"}
+                            : QStringList());
         if (filledFrom.isEmpty()) {
             QCOMPARE(value("Nom_B"), QStringLiteral("kept"));
             QVERIFY(value("numidscol").isEmpty());
