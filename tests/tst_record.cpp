@@ -7,6 +7,7 @@
 #include "program/Forms.h"
 #include "record/SwitchButton.h"
 #include "record/TForm4.h"
+#include "reference/ReferenceWindows.h"
 #include "reports/Reports.h"
 
 #include <QApplication>
@@ -473,6 +474,24 @@ private slots:
         QCOMPARE(Form4->PopupMenu1->actions(), (QList<QAction*>{Form4->N1, Form4->N2}));
         for (QAction* a : Form4->PopupMenu1->actions())
             QVERIFY(!a->icon().isNull() && !a->toolTip().isEmpty());
+    }
+
+    // The "+" buttons show the reference windows without blocking; the pick lists show what
+    // those windows store.
+    void plusButtons() {
+        activate();
+        QCOMPARE(Form4->BitBtn1->toolTip(), QStringLiteral("إضافة فئة جديدة"));
+        QCOMPARE(Form4->BitBtn6->toolTip(), QStringLiteral("إضافة مؤسسة مستقبلة جديدة"));
+        Form4->BitBtn1->click();
+        Form4->BitBtn6->click();
+        QVERIFY(Form5->isVisible() && Form9->isVisible() && Form4->isVisible());
+        QCOMPARE(Form4->DBLookupComboBox1->count(), 0);
+        DataSet* categories = dm->CategorieTable;
+        categories->insert();
+        categories->fieldByName("Categ")->setAsString(QStringLiteral("يتيم"));
+        categories->post();
+        QCOMPARE(Form4->DBLookupComboBox1->count(), 1);
+        QCOMPARE(Form4->DBLookupComboBox1->itemText(0), QStringLiteral("يتيم"));
     }
 
     void successPanelPlace_data() {
