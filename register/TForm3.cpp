@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -397,6 +398,10 @@ void TForm3::buildStatusBar() {
     }
     StatusPanels[2]->setText(QStringLiteral("برنامج تسيير منحة 5000 دج -  النسخة 1.0.40.10"));
     StatusPanels[4]->setText(QStringLiteral("عدد المسجلين"));
+    // The last panel is 50 pixels wide unless its caption needs more: it is never cut.
+    const int captionWidth =
+        StatusPanels[4]->fontMetrics().horizontalAdvance(StatusPanels[4]->text()) + 12;
+    StatusPanels[4]->setFixedWidth(std::max(50, captionWidth));
 }
 
 // ---------------------------------------------------------------- window events
@@ -447,15 +452,21 @@ void TForm3::Timer1Timer() {
 void TForm3::DBGrid1DrawColumnCell(QPainter* p, QStyleOptionViewItem& option,
                                    const QModelIndex& index) {
     DataSet* b = beneficiaries();
+    const bool current = option.state & QStyle::State_Selected;
     const auto paintOn = [&option](const QColor& c) {
-        // The cell's brush: the background of a plain cell and of the current row alike; the
-        // text keeps the colour the grid gave it.
+        // The cell's brush, for a plain cell and for the current row alike; the text keeps the
+        // colour the grid gave it.
         option.backgroundBrush = c;
         option.palette.setColor(QPalette::Highlight, c);
     };
+    // Each drawing fills the cell before its text, so drawing twice looks as drawing once.
+    if (option.backgroundBrush.style() == Qt::NoBrush)
+        option.backgroundBrush = option.palette.brush(QPalette::Base);
     if (b && b->active()) {
         const int recNo = b->recNoAt(index.row()); // -1 for every row while inserting
-        if (recNo % 2 == 0)
+        // The current row keeps the selection colour here: its text is drawn in the selection's
+        // light text colour, which would vanish on cream.
+        if (recNo % 2 == 0 && !current)
             paintOn(cream());
     }
     DBGrid1->defaultDrawColumnCell(p, option, index);

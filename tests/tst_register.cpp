@@ -463,6 +463,8 @@ private slots:
         auto check = [&](bool inserting) {
             const QImage image = grid->viewport()->grab().toImage();
             const int current = benefis()->currentIndex();
+            if (inserting)
+                QCOMPARE(benefis()->recNoAt(current), -1);
             QColor plain;
             int plainRows = 0;
             for (int row = 0; row < grid->model()->rowCount(); ++row) {
@@ -485,9 +487,13 @@ private slots:
         };
         benefis()->first();
         check(false);
-        // The current row follows the same rule: cream on an even record number.
+        // The current row keeps the selection colour on an even record number, and turns red
+        // with a remark.
         benefis()->setRecNo(2);
-        QCOMPARE(colourOf(grid->viewport()->grab().toImage(), 1), TForm3::cream());
+        QVERIFY(colourOf(grid->viewport()->grab().toImage(), 1) != TForm3::cream());
+        QVERIFY(benefis()->locate("Num_Dosier", {3}));
+        QCOMPARE(colourOf(grid->viewport()->grab().toImage(), benefis()->currentIndex()),
+                 TForm3::remarkRed());
         benefis()->last();
         Form3->N9->trigger();
         QCOMPARE(benefis()->state(), DataSet::State::Insert);
