@@ -5,7 +5,9 @@
 #include "data/DataSource.h"
 #include "data/DatabaseError.h"
 
+#include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace zarvik {
 
@@ -13,6 +15,25 @@ namespace {
 
 [[noreturn]] void closedError() {
     throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+// The name of the hidden first column that carries each row's rowid.
+const QLatin1String kRowidColumn("zarvik_rowid");
+
+// The query with the rowid of its table as a hidden first column, when the query reads the
+// update table alone ("SELECT ... FROM table [WHERE ...] [ORDER BY ...]"); empty otherwise.
+QString selectWithRowid(const QString& sql, const QString& table) {
+    if (table.isEmpty())
+        return {};
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*SELECT\s+(?!DISTINCT\b|ALL\b)(.+?)\s+FROM\s+("?)([A-Za-z_]\w*)\2)"
+                       R"((\s+(WHERE|ORDER\s+BY|LIMIT)\b.*)?\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = form.match(sql);
+    if (!m.hasMatch() || m.captured(3).compare(table, Qt::CaseInsensitive) != 0)
+        return {};
+    return QStringLiteral("SELECT %1.rowid AS %2, %3")
+        .arg(quotedName(m.captured(3)), kRowidColumn, sql.mid(m.capturedStart(1)));
 }
 
 } // namespace
@@ -187,7 +208,20 @@ void DataSet::open() {
 }
 
 void DataSet::fetch() {
-    Statement st(m_connection->handle(), m_sql);
+    // Rows of the update table come with their rowid, so that a post finds exactly its row.
+    std::optional<Statement> query;
+    int rowidColumn = -1;
+    if (const QString withRowid = selectWithRowid(m_sql, m_updateTable); !withRowid.isEmpty()) {
+        try {
+            query.emplace(m_connection->handle(), withRowid);
+            rowidColumn = 0;
+        } catch (const DatabaseError&) {
+            // A view or another source without rowids: rows are found by their key fields.
+        }
+    }
+    if (!query)
+        query.emplace(m_connection->handle(), m_sql);
+    Statement& st = *query;
     const int columns = st.columnCount();
     if (!m_persistentFields) {
         m_insertSql.clear();
@@ -195,8 +229,10 @@ void DataSet::fetch() {
         m_fields.clear();
         m_fieldIndex.clear();
         for (int i = 0; i < columns; ++i) {
-            auto* f =
-                new Field(this, i, Schema::parseColumn(st.columnName(i), st.columnDeclType(i)));
+            if (i == rowidColumn)
+                continue;
+            auto* f = new Field(this, int(m_fields.size()),
+                                Schema::parseColumn(st.columnName(i), st.columnDeclType(i)));
             m_fields.append(f);
             m_fieldIndex.insert(f->fieldName().toCaseFolded(), f);
         }
@@ -206,7 +242,7 @@ void DataSet::fetch() {
     // Map each field to its result column by name.
     QVector<int> columnOf(m_fields.size(), -1);
     for (int c = 0; c < columns; ++c)
-        if (Field* f = findField(st.columnName(c)))
+        if (Field* f = c == rowidColumn ? nullptr : findField(st.columnName(c)))
             columnOf[f->index()] = c;
     for (int i = 0; i < m_fields.size(); ++i)
         if (columnOf[i] < 0)
@@ -228,6 +264,11 @@ void DataSet::fetch() {
                     v = QVariant(v.toString());
             }
             row->values[i] = std::move(v);
+        }
+        if (rowidColumn >= 0) {
+            const QVariant id = st.column(rowidColumn);
+            if (!id.isNull())
+                row->rowid = id.toLongLong();
         }
         m_rows.push_back(std::move(row));
     }
@@ -407,6 +448,15 @@ void DataSet::moved(int index, bool bof, bool eof) {
         notify(Event::Scrolled);
 }
 
+// After rows come or go, or the current row moves with a post, the beginning and end flags
+// stay set only while the current row is still the first or the last one; an empty set is
+// at both ends.
+void DataSet::keepEndsWithCurrent() {
+    const bool empty = m_view.empty();
+    m_bof = empty || (m_bof && m_cur == 0);
+    m_eof = empty || (m_eof && m_cur == int(m_view.size()) - 1);
+}
+
 void DataSet::first() {
     checkActive();
     checkBrowseMode();
@@ -520,6 +570,7 @@ void DataSet::insert() {
     m_view.insert(m_view.begin() + at, row.get());
     m_newRow = std::move(row);
     m_cur = at;
+    keepEndsWithCurrent();
     m_modified = false;
     m_state = State::Insert;
     notify(Event::Changed);
@@ -537,6 +588,7 @@ void DataSet::append() {
     m_modified = false;
     m_state = State::Insert;
     m_eof = true;
+    keepEndsWithCurrent();
     notify(Event::Changed);
     notify(Event::Editing);
 }
@@ -561,6 +613,7 @@ void DataSet::cancel() {
         m_view.erase(m_view.begin() + at);
         m_newRow.reset();
         m_cur = m_view.empty() ? -1 : std::clamp(at, 0, int(m_view.size()) - 1);
+        keepEndsWithCurrent();
     } else if (m_state == State::Edit) {
         DataSetRow* row = currentRow();
         row->values = m_editOriginal;

@@ -46,6 +46,7 @@ void DataSet::post() {
     if (at < 0)
         at = m_view.empty() ? -1 : std::clamp(m_cur, 0, int(m_view.size()) - 1);
     m_cur = at;
+    keepEndsWithCurrent();
     notify(Event::Changed);
     notify(Event::Editing);
 }
@@ -82,7 +83,7 @@ void DataSet::deleteRecord() {
             removeRow(row, &m_journal[m_journalIndex.value(row)].deleted);
         }
     } else {
-        writeDelete(row->values);
+        writeDelete(row, row->values);
         removeRow(row, nullptr);
     }
     m_modified = false;
@@ -90,7 +91,7 @@ void DataSet::deleteRecord() {
     rebuildSorted();
     rebuildView();
     m_cur = m_view.empty() ? -1 : std::clamp(m_cur, 0, int(m_view.size()) - 1);
-    m_eof = m_view.empty();
+    keepEndsWithCurrent();
     notify(Event::Changed);
     notify(Event::Editing);
 }
@@ -109,8 +110,15 @@ void DataSet::removeRow(DataSetRow* row, std::unique_ptr<DataSetRow>* keep) {
 
 // ---------------------------------------------------------------- SQL
 
-QString DataSet::whereKeys(const QVector<QVariant>& original, QVariantList& binds) const {
+QString DataSet::whereRow(const DataSetRow* row, const QVector<QVariant>& original,
+                          QVariantList& binds) const {
     QStringList parts;
+    // The rowid tells apart rows that share every value; the key fields as last read still
+    // have to match, so a row that another program changed meanwhile is not overwritten.
+    if (row && row->rowid) {
+        parts.append(QStringLiteral("rowid = ?"));
+        binds.append(QVariant(*row->rowid));
+    }
     const QList<int> keys = m_keyFields.isEmpty() ? [this] {
         QList<int> all;
         for (int i = 0; i < m_fields.size(); ++i)
@@ -125,6 +133,19 @@ QString DataSet::whereKeys(const QVector<QVariant>& original, QVariantList& bind
     return parts.join(QStringLiteral(" AND "));
 }
 
+void DataSet::checkSize(const Field* field, const QVariant& value) const {
+    if (field->dataType() != FieldType::Text || field->size() <= 0 || value.isNull())
+        return;
+    const qsizetype length = value.toString().size();
+    if (length > field->size())
+        throw DatabaseError(
+            QStringLiteral("%1: the value of field '%2' is %3 characters long; the field takes "
+                           "at most %4 characters")
+                .arg(objectName(), field->fieldName())
+                .arg(length)
+                .arg(field->size()));
+}
+
 void DataSet::writeInsert(DataSetRow* row) {
     if (m_updateTable.isEmpty())
         throw DatabaseError(QStringLiteral("%1: the data set cannot be changed").arg(objectName()));
@@ -134,6 +155,7 @@ void DataSet::writeInsert(DataSetRow* row) {
     for (int i = 0; i < m_fields.size(); ++i) {
         if (row->values[i].isNull())
             continue;
+        checkSize(m_fields[i], row->values[i]);
         present.setBit(i);
         binds.append(row->values[i]);
     }
@@ -154,9 +176,22 @@ void DataSet::writeInsert(DataSetRow* row) {
     }
     m_connection->execSql(sql, binds);
     const qint64 id = m_connection->lastInsertId();
+    row->rowid = id;
     for (Field* f : m_fields) {
         if (f->autoIncrement()) {
             row->values[f->index()] = QVariant(id);
+            row->invalidate(f->index());
+            invalidateColumn(f->index());
+        }
+    }
+}
+
+void DataSet::forgetInsert(DataSetRow* row) {
+    // The insert was rolled back: the row has no place in the file and no number yet.
+    row->rowid.reset();
+    for (Field* f : m_fields) {
+        if (f->autoIncrement()) {
+            row->values[f->index()] = QVariant();
             row->invalidate(f->index());
             invalidateColumn(f->index());
         }
@@ -173,29 +208,32 @@ void DataSet::writeUpdate(DataSetRow* row, const QVector<QVariant>& original) {
         const QVariant& was = original[i];
         if (now.isNull() == was.isNull() && now == was)
             continue;
+        checkSize(m_fields[i], now);
         sets.append(quotedName(m_fields[i]->fieldName()) + QStringLiteral(" = ?"));
         binds.append(now);
     }
     if (sets.isEmpty())
         return;
-    const QString where = whereKeys(original, binds);
-    const int changed = m_connection->execSql(
+    const QString where = whereRow(row, original, binds);
+    const int changed = m_connection->execSingleRow(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3")
             .arg(quotedName(m_updateTable), sets.join(QStringLiteral(", ")), where),
         binds);
-    if (changed == 0)
-        throw DatabaseError(QStringLiteral("Update command updated [0] instead of [1] record."));
+    if (changed != 1)
+        throw DatabaseError(
+            QStringLiteral("Update command updated [%1] instead of [1] record.").arg(changed));
 }
 
-void DataSet::writeDelete(const QVector<QVariant>& original) {
+void DataSet::writeDelete(const DataSetRow* row, const QVector<QVariant>& original) {
     if (m_updateTable.isEmpty())
         throw DatabaseError(QStringLiteral("%1: the data set cannot be changed").arg(objectName()));
     QVariantList binds;
-    const QString where = whereKeys(original, binds);
-    const int changed = m_connection->execSql(
+    const QString where = whereRow(row, original, binds);
+    const int changed = m_connection->execSingleRow(
         QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedName(m_updateTable), where), binds);
-    if (changed == 0)
-        throw DatabaseError(QStringLiteral("Delete command deleted [0] instead of [1] record."));
+    if (changed != 1)
+        throw DatabaseError(
+            QStringLiteral("Delete command deleted [%1] instead of [1] record.").arg(changed));
 }
 
 // ---------------------------------------------------------------- cached updates
@@ -245,7 +283,7 @@ int DataSet::applyUpdates(int maxErrors) {
                     writeUpdate(e.row, e.original);
                     break;
                 case JournalEntry::Delete:
-                    writeDelete(e.original);
+                    writeDelete(e.row, e.original);
                     break;
                 }
                 applied[i] = true;
@@ -256,17 +294,28 @@ int DataSet::applyUpdates(int maxErrors) {
             }
         }
     } catch (...) {
-        if (ownTransaction)
+        if (ownTransaction) {
             m_connection->rollback();
+            forgetInserts(applied);
+        }
         throw;
     }
     if (maxErrors >= 0 && errors > maxErrors) {
-        if (ownTransaction)
+        if (ownTransaction) {
             m_connection->rollback();
+            forgetInserts(applied);
+        }
         return errors;
     }
-    if (ownTransaction)
-        m_connection->commit();
+    if (ownTransaction) {
+        try {
+            m_connection->commit();
+        } catch (const DatabaseError&) {
+            // Nothing reached the file: the journal stays whole, as before the apply.
+            forgetInserts(applied);
+            throw;
+        }
+    }
     // Applied changes are forgotten at once; failed ones stay for a later apply.
     std::vector<JournalEntry> kept;
     for (size_t i = 0; i < m_journal.size(); ++i)
@@ -278,6 +327,12 @@ int DataSet::applyUpdates(int maxErrors) {
         m_journalIndex.insert(m_journal[i].row, i);
     notify(Event::Changed);
     return errors;
+}
+
+void DataSet::forgetInserts(const std::vector<bool>& applied) {
+    for (size_t i = 0; i < m_journal.size(); ++i)
+        if (applied[i] && m_journal[i].kind == JournalEntry::Insert)
+            forgetInsert(m_journal[i].row);
 }
 
 void DataSet::commitUpdates() {
@@ -313,6 +368,7 @@ void DataSet::cancelUpdates() {
     rebuildSorted();
     rebuildView();
     m_cur = m_view.empty() ? -1 : std::clamp(m_cur, 0, int(m_view.size()) - 1);
+    keepEndsWithCurrent();
     notify(Event::Changed);
 }
 

@@ -12,6 +12,10 @@ namespace zarvik {
 
 struct DataSetRow : FilterRow {
     QVector<QVariant> values;
+    // SQLite's rowid of the stored row, fetched hidden with it: updates and deletes find the
+    // row by it, so rows that share every value are still told apart. Empty for a row not
+    // stored yet, or when the data set's query cannot give it.
+    std::optional<qint64> rowid;
     int slot = -1; // position among the rows the filter columns were laid out over
     mutable QVector<QString> fold;
     mutable QBitArray foldValid;

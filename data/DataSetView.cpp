@@ -18,6 +18,7 @@ void DataSet::resortKeepingCurrent() {
     rebuildView();
     const int at = cur ? locateRow(cur) : -1;
     m_cur = at >= 0 ? at : (m_view.empty() ? -1 : 0);
+    keepEndsWithCurrent();
     notify(Event::Changed);
 }
 
