@@ -306,15 +306,19 @@ void DataSet::refresh() {
     BusyCursor busy;
     const int oldCur = m_cur;
     const QVector<QVariant> keys = currentRow() ? keyValues(currentRow()) : QVector<QVariant>();
+    const std::optional<qint64> rowid = currentRow() ? currentRow()->rowid : std::nullopt;
     fetch();
     rebuildSorted();
     rebuildView();
+    // The current row stays current: found by its rowid, which tells apart rows that share
+    // their keys, or else by its key values.
     int found = -1;
-    if (!keys.isEmpty()) {
-        for (int i = 0; i < int(m_view.size()) && found < 0; ++i)
-            if (keyValues(m_view[i]) == keys)
-                found = i;
-    }
+    for (int i = 0; rowid && i < int(m_view.size()) && found < 0; ++i)
+        if (m_view[i]->rowid == rowid)
+            found = i;
+    for (int i = 0; !keys.isEmpty() && i < int(m_view.size()) && found < 0; ++i)
+        if (keyValues(m_view[i]) == keys)
+            found = i;
     if (found < 0)
         found = m_view.empty() ? -1 : std::clamp(oldCur, 0, int(m_view.size()) - 1);
     m_cur = found;

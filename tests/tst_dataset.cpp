@@ -392,6 +392,15 @@ private slots:
         QCOMPARE(program->scalar(query), expected);
     }
 
+    void refreshKeepsTheCurrentOfTwoIdenticalRows() {
+        program->sql("INSERT INTO INFO (NumMica, Wilaya) VALUES (5,'a'),(5,'a')");
+        DataSet* info = dm->InfoTable;
+        info->refresh();
+        info->last();
+        info->refresh();
+        QCOMPARE(info->recNo(), 2);
+    }
+
     void statementThatWouldChangeOtherThanOneRowChangesNothing() {
         // A query over a view gives no rowids: rows are found by their key fields, and a
         // statement that would reach two rows is undone and reported.
