@@ -357,8 +357,8 @@ private:
 
     void advance() { m_tok = m_lex.next(); }
 
-    // Counts one level of nesting (a parenthesis, NOT, or an AND/OR chain link) while a part
-    // is parsed; refuses the expression beyond the limit.
+    // Counts one level of the parser's own recursion (a parenthesis or a NOT) while a part is
+    // parsed; refuses the expression beyond the limit before the stack runs out.
     struct Level {
         Parser& p;
         explicit Level(Parser& parser, int pos) : p(parser) {
@@ -370,7 +370,8 @@ private:
         Level& operator=(const Level&) = delete;
     };
 
-    // A node over its operands is one level deeper than the deeper of them.
+    // A node over its operands is one level deeper than the deeper of them; a long AND or OR
+    // chain deepens the tree one level a link, and the evaluation recurses as deep.
     void deepen(Node& n, int pos) {
         n.depth = 1 + std::max(n.a ? n.a->depth : 0, n.b ? n.b->depth : 0);
         if (n.depth > kMaxDepth)
