@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace zarvik {
@@ -20,7 +20,37 @@ bool isIntegerCharacter(QChar c) {
 }
 } // namespace
 
+QValidator::State SingleLineValidator::validate(QString& text, int& pos) const {
+    auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
+               c == QLatin1Char('\f') || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    };
+    qsizetype cut = -1;
+    for (qsizetype i = 0; i < text.size() && cut < 0; ++i)
+        if (isBreak(text[i]))
+            cut = i;
+    if (cut >= 0) {
+        // What arrived ends at the cursor: its lines after the first go, the text that stood
+        // after the cursor stays. A break after the cursor ends the box's text there.
+        text = pos > cut ? text.left(cut) + text.mid(pos) : text.left(cut);
+        pos = int(cut);
+    }
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\t')) {
+            text[i] = QLatin1Char(' ');
+        } else if (c.category() == QChar::Other_Control) {
+            text.remove(i, 1);
+            if (pos > i)
+                --pos;
+        }
+    }
+    return Acceptable;
+}
+
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new SingleLineValidator(this));
     connect(this, &QLineEdit::textEdited, this, [this] { markModified(); });
     setReadOnly(true);
     alignToLayout();
@@ -57,14 +87,6 @@ void DBEdit::reset() {
     if (f)
         setMaxLength(m_mask.isEmpty() ? (f->dataType() == FieldType::Text ? f->size() : 32767)
                                       : m_mask.length());
-    // An integer field refuses other characters however they come (the context menu's paste,
-    // a drop), not only typed keys.
-    const bool integer = f && m_mask.isEmpty() && f->dataType() == FieldType::Integer;
-    if (integer && !validator())
-        setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9+\\-]*")), this));
-    else if (!integer && validator())
-        setValidator(nullptr);
     setReadOnly(!live);
     QString value;
     if (live) {
@@ -103,10 +125,13 @@ void DBEdit::keyPressEvent(QKeyEvent* e) {
     }
     Field* f = field();
     if (f && m_mask.isEmpty() && f->dataType() == FieldType::Integer) {
-        // A pasted text meets the same rule as typed keys.
-        const QString added = printable                         ? t
-                              : e->matches(QKeySequence::Paste) ? QApplication::clipboard()->text()
-                                                                : QString();
+        // A pasted text meets the same rule as typed keys (its first line is what a paste
+        // brings into a single-line box).
+        const QString added = printable ? t
+                              : e->matches(QKeySequence::Paste)
+                                  ? QApplication::clipboard()->text().section(
+                                        QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0)
+                                  : QString();
         for (QChar c : added) {
             if (!isIntegerCharacter(c)) {
                 beep();

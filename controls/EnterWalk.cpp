@@ -12,6 +12,14 @@ namespace zarvik {
 
 namespace {
 
+// The widget that takes the focus when w is given it: an editable combo box's line edit hands
+// it to the combo box itself.
+QWidget* focusGoesTo(QWidget* w) {
+    while (w->focusProxy())
+        w = w->focusProxy();
+    return w;
+}
+
 class EnterFilter : public QObject {
 public:
     using QObject::QObject;
@@ -30,12 +38,10 @@ public:
             if (!target || !target->hasFocus())
                 return;
             QWidget* next = target->nextInFocusChain();
-            // As Tab does, a control's own parts (a combo box's edit line, which hands its
-            // focus back to the box) are passed over.
             while (next && next != target &&
                    (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() ||
                     !next->isEnabled() || next->window() != target->window() ||
-                    next->focusProxy() || target->isAncestorOf(next)))
+                    focusGoesTo(next) == target))
                 next = next->nextInFocusChain();
             if (next && next != target)
                 next->setFocus(Qt::TabFocusReason);

@@ -62,13 +62,28 @@ void wireForms() {
     QObject::connect(Form6, &TForm6::homeRequested, Form1, [] { showWindow(Form1); });
     QObject::connect(Form3, &TForm3::homeRequested, Form1, [] { showWindow(Form1); });
     QObject::connect(Form3, &TForm3::digitizationRequested, Form11, [] { showWindow(Form11); });
+    QObject::connect(Form3, &TForm3::recordFormRequested, Form4, [] {
+        showWindow(Form4);
+        Form4->setAddEnabled(false); // Add waits for a confirm
+    });
+    QObject::connect(Form3, &TForm3::newRecordStarted, Form4, [](bool focusFileNumber) {
+        if (focusFileNumber)
+            Form4->focusFileNumber();
+        Form4->emptyEntries();
+        Form4->setAccountSwitch(true);
+    });
+    QObject::connect(Form3, &TForm3::categoriesRequested, Form5, [] { showWindow(Form5); });
+    QObject::connect(Form3, &TForm3::receivingRequested, Form9, [] { showWindow(Form9); });
+    QObject::connect(Form3, &TForm3::establishmentRequested, Form7, [] { showWindow(Form7); });
+    QObject::connect(Form3, &TForm3::aboutRequested, Form10, [] { showWindow(Form10); });
+    // The register's backupRequested, restoreRequested and emptyRequested go to the maintenance
+    // commands once they are built.
     QObject::connect(Form11, &TForm11::settingsRequested, Form6, [] { showWindow(Form6); });
     QObject::connect(Form4, &TForm4::categoriesRequested, Form5, [] { showWindow(Form5); });
     QObject::connect(Form4, &TForm4::receivingRequested, Form9, [] { showWindow(Form9); });
     QObject::connect(Form4, &TForm4::printRequested, Form4,
                      [](int document, int range) { printDocument(document, range); });
-    // The record form closed: the register enables its Edit, Delete and Cancel buttons again.
-    QObject::connect(Form4, &TForm4::closed, Form4, [] {});
+    QObject::connect(Form4, &TForm4::closed, Form3, &TForm3::recordFormClosed);
 }
 
 } // namespace

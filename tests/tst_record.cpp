@@ -8,6 +8,7 @@
 #include "record/SwitchButton.h"
 #include "record/TForm4.h"
 #include "reference/ReferenceWindows.h"
+#include "register/TForm3.h"
 #include "reports/Reports.h"
 
 #include <QApplication>
@@ -492,6 +493,35 @@ private slots:
         categories->post();
         QCOMPARE(Form4->DBLookupComboBox1->count(), 1);
         QCOMPARE(Form4->DBLookupComboBox1->itemText(0), QStringLiteral("يتيم"));
+    }
+
+    // The register's commands open the form: Add on a new row with the switch On and the focus
+    // in the file number, Edit on the current row; Add waits for a confirm; closing the form
+    // gives the register its buttons back.
+    void openedByTheRegister() {
+        program->sql("INSERT INTO Benefis (Num_Dosier, Nom_B) VALUES (1, 'alpha')");
+        table()->refresh();
+        showWindow(Form3);
+        Form3->BitBtn1->click();
+        QVERIFY(Form4->isVisible());
+        QCOMPARE(table()->state(), DataSet::State::Insert);
+        QCOMPARE(Form4->scSwitch1->state(), SwitchButton::On);
+        QVERIFY(!Form4->BitBtn2->isEnabled());
+        QVERIFY(!Form3->BitBtn2->isEnabled());
+        QApplication::setActiveWindow(Form4);
+        QTRY_VERIFY(Form4->DBEdit1->hasFocus());
+        Form4->close();
+        QVERIFY(Form3->BitBtn2->isEnabled() && Form3->BitBtn3->isEnabled() &&
+                Form3->BitBtn6->isEnabled());
+        QCOMPARE(table()->state(), DataSet::State::Insert); // the close box cancels nothing
+        Form3->BitBtn6->click();
+        Form4->setAddEnabled(true);
+        Form4->setAccountSwitch(false);
+        Form3->BitBtn2->click(); // Edit: the switch stays as it was
+        QVERIFY(Form4->isVisible() && !Form4->BitBtn2->isEnabled());
+        QCOMPARE(table()->state(), DataSet::State::Edit);
+        QCOMPARE(Form4->DBEdit3->text(), QStringLiteral("alpha"));
+        QCOMPARE(Form4->scSwitch1->state(), SwitchButton::Off);
     }
 
     void successPanelPlace_data() {
