@@ -380,7 +380,8 @@ struct XlsxReader::Impl {
         // refused before anything is inflated; the bytes actually inflated are counted below.
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(zip, *it, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+        const bool sized = zip_stat_index(zip, *it, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+        if (sized &&
             st.size > zip_uint64_t(std::max<qint64>(0, limits.maxInflatedBytes - inflated)))
             throw inflationError();
         zip_file_t* f = zip_fopen_index(zip, *it, 0);
@@ -416,6 +417,7 @@ struct XlsxReader::Impl {
                 QStringLiteral("the XML declares entities, which are refused"));
         });
         QString error;
+        zip_uint64_t partBytes = 0;
         constexpr int kChunk = 1 << 16;
         for (;;) {
             // Inflate straight into the parser's own buffer: no copy between the two.
@@ -433,6 +435,17 @@ struct XlsxReader::Impl {
             inflated += n;
             if (inflated > limits.maxInflatedBytes) {
                 error = inflationError().message();
+                break;
+            }
+            // A part that inflates beyond the size its directory declares is damaged (the
+            // check at its end would fail); stopping here keeps a lying package from inflating
+            // the whole budget before it is refused.
+            partBytes += zip_uint64_t(n);
+            if (sized && partBytes > st.size) {
+                error = QStringLiteral("the part %1 is damaged: it inflates beyond the %2 bytes "
+                                       "that the package declares")
+                            .arg(part)
+                            .arg(st.size);
                 break;
             }
             const XML_Status st = XML_ParseBuffer(p, int(n), n == 0);

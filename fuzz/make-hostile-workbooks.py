@@ -135,6 +135,11 @@ def main(out):
             styles=styles_xml('<xf/>' * 200_001))
     package(p('limit-inflated-bytes.xlsx'), '<row r="1"><c r="A1"><v>1</v></c></row>')
     declare_size(p('limit-inflated-bytes.xlsx'), 'xl/worksheets/sheet1.xml', 600 * 1024 * 1024)
+    # A part that declares less than it inflates to: refused once it passes its declared size,
+    # not after the whole budget.
+    package(p('limit-inflated-beyond-declared.xlsx'),
+            '<row r="1"><c r="A1"><v>1</v></c></row>' + ' ' * 100_000)
+    declare_size(p('limit-inflated-beyond-declared.xlsx'), 'xl/worksheets/sheet1.xml', 1000)
     package(p('limit-doctype.xlsx'),
             '<?xml version="1.0"?><!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa">'
             '<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>'

@@ -392,6 +392,8 @@ private slots:
                                       << "more than 200000 cell formats";
         QTest::newRow("inflated bytes") << "limit-inflated-bytes.xlsx"
                                         << "inflates beyond 536870912 bytes";
+        QTest::newRow("part larger than it declares") << "limit-inflated-beyond-declared.xlsx"
+                                                      << "inflates beyond the 1000 bytes";
         QTest::newRow("document type") << "limit-doctype.xlsx"
                                        << "document type";
         QTest::newRow("duplicate entries") << "limit-duplicate-entries.xlsx"
