@@ -18,6 +18,9 @@ int SpreadsheetImport::execute(DataSet* target) {
     XlsxReader reader(fileName);
     reader.open();
     int count = 0;
+    // The bound controls hear of the rows once, when the reading ends: a grid told of every
+    // inserted row lays itself out again each time, which costs more than the reading itself.
+    target->disableControls();
     target->beginBatch();
     try {
         reader.readSheet(
@@ -43,9 +46,11 @@ int SpreadsheetImport::execute(DataSet* target) {
         if (target->editing())
             target->cancel();
         target->endBatch();
+        target->enableControls();
         throw;
     }
     target->endBatch();
+    target->enableControls();
     return count;
 }
 

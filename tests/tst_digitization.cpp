@@ -237,6 +237,41 @@ private slots:
         QCOMPARE(program->scalar("SELECT Categ FROM Categorie"), QStringLiteral("c"));
     }
 
+    // Hostile sheets that once crashed the import or gave it a false row: the error, nothing
+    // written, nothing left in the cache.
+    void hostileSheetsAreRefused_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("empty cell without column after a value") << "cell-ref-no-column.xlsx";
+        QTest::newRow("cell reference 0.25") << "cell-ref-fraction.xlsx";
+        QTest::newRow("cell reference @") << "cell-ref-at-sign.xlsx";
+        QTest::newRow("row number -2^63") << "row-number-min-int64.xlsx";
+        QTest::newRow("row number 0") << "row-number-zero.xlsx";
+    }
+    void hostileSheetsAreRefused() {
+        QFETCH(QString, file);
+        const QString path = qEnvironmentVariable("ZARVIK_XLSX_REGRESSIONS",
+                                                  QStringLiteral("tests/data/xlsx-regressions")) +
+                             QLatin1Char('/') + file;
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        QVERIFY_THROWS_EXCEPTION(ImportError, import(path));
+        QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("0"));
+        QCOMPARE(dm->FDTable1->updatesPending(), 0);
+        QCOMPARE(dm->FDTable1->recordCount(), 0);
+    }
+
+    // Producers that write whole numbers as "41000.0": the serial becomes a date and the
+    // identifier keeps its exact digits.
+    void wholeNumbersWrittenWithZeroFraction() {
+        const QString path = file("g.xlsx");
+        QVERIFY(writeRawWorkbook(
+            path, R"(<row r="1"><c r="A1" t="inlineStr"><is><t>ideleve</t></is></c></row>)"
+                  R"(<row r="2"><c r="A2"><v>188127406166123456.0</v></c><c r="E2"><v>41000.0</v>)"
+                  R"(</c><c r="K2"><v>3.0</v></c></row>)"));
+        QCOMPARE(import(path).rowCount, 1);
+        QCOMPARE(program->scalar("SELECT ideleve || '|' || dateN || '|' || niveau FROM rakmana"),
+                 QStringLiteral("188127406166123456|01/04/2012|3"));
+    }
+
     void headerOnlyImportsNothing() {
         const auto r = import(workbook(file("e.xlsx"), {}));
         QCOMPARE(r.rowCount, 0);

@@ -338,6 +338,44 @@ private slots:
         QVERIFY(!Form11->busy());
     }
 
+    // The import through the window: the grid hears of the new rows a few times, not once for
+    // every row (which made a large file slow), while the bar and its percentage still move.
+    void digitizationWindowProgressAndGridNotices() {
+        const QString file = program->dir.filePath("many.xlsx");
+        const int rows = 40;
+        {
+            WorkbookWriter w(file);
+            auto* ws = w.sheet("Eleve");
+            w.row(ws, 0, {QString("ideleve"), QString("nom")});
+            for (int r = 1; r <= rows; ++r)
+                w.row(ws, r, {QString::number(1000000000000000LL + r), QString("n%1").arg(r)});
+        }
+        showWindow(Form11);
+        QObject scope; // the counters below are heard only while this test runs
+        int resets = 0;
+        connect(Form11->DBGrid1->model(), &QAbstractItemModel::modelReset, &scope,
+                [&] { ++resets; });
+        QList<int> values;
+        QStringList labels;
+        connect(Form11->ProgressBar1, &QProgressBar::valueChanged, &scope, [&](int v) {
+            values.append(v);
+            labels.append(Form11->lblProgress->text());
+        });
+        program->dialogs.fileNames.enqueue(file);
+        Form11->BitBtn1Click();
+        QCOMPARE(program->dialogs.texts("message").last(),
+                 QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: 40"));
+        QCOMPARE(Form11->DBGrid1->model()->rowCount(), rows);
+        QVERIFY2(resets < 10, qPrintable(QString::number(resets)));
+        // Every percentage of the pass is shown (40 rows: each row moves it), in order, with
+        // the label beside the bar.
+        QCOMPARE(values.size(), rows);
+        QCOMPARE(values.last(), 100);
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        for (int i = 0; i < values.size(); ++i)
+            QCOMPARE(labels[i], QStringLiteral("%1%").arg(values[i]));
+    }
+
     void digitizationWindowEmptiesAfterItsQuestion() {
         program->sql("INSERT INTO rakmana (ideleve) VALUES ('1234567890123456')");
         showWindow(Form11);
