@@ -58,7 +58,8 @@ static void writeWorkbook(const QString& path, int rows, bool inlineStrings) {
         worksheet_write_number(ws, lxw_row_t(r), 7, 2015, nullptr);
         worksheet_write_number(ws, lxw_row_t(r), 8, r % 900 + 1, nullptr);
         worksheet_write_string(ws, lxw_row_t(r), 9, "الجزائر الوسطى", nullptr);
-        worksheet_write_string(ws, lxw_row_t(r), 10, "السنة الثالثة ابتدائي", nullptr);
+        // The level within niveau's 20 characters: a longer value is refused when stored.
+        worksheet_write_string(ws, lxw_row_t(r), 10, "السنة الثالثة", nullptr);
         worksheet_write_number(ws, lxw_row_t(r), 11, r % 4 + 1, nullptr);
         worksheet_write_string(ws, lxw_row_t(r), 12, "ابتدائي", nullptr);
         worksheet_write_number(ws, lxw_row_t(r), 13, r % 50, nullptr);

@@ -12,7 +12,37 @@
 
 namespace zarvik {
 
+QValidator::State SingleLineValidator::validate(QString& text, int& pos) const {
+    auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
+               c == QLatin1Char('\f') || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    };
+    qsizetype cut = -1;
+    for (qsizetype i = 0; i < text.size() && cut < 0; ++i)
+        if (isBreak(text[i]))
+            cut = i;
+    if (cut >= 0) {
+        // What arrived ends at the cursor: its lines after the first go, the text that stood
+        // after the cursor stays. A break after the cursor ends the box's text there.
+        text = pos > cut ? text.left(cut) + text.mid(pos) : text.left(cut);
+        pos = int(cut);
+    }
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\t')) {
+            text[i] = QLatin1Char(' ');
+        } else if (c.category() == QChar::Other_Control) {
+            text.remove(i, 1);
+            if (pos > i)
+                --pos;
+        }
+    }
+    return Acceptable;
+}
+
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new SingleLineValidator(this));
     connect(this, &QLineEdit::textEdited, this, [this] { markModified(); });
     setReadOnly(true);
     alignToLayout();

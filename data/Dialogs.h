@@ -23,8 +23,10 @@ public:
     virtual void error(const QString& text, const QString& caption = QString()) = 0;
     // Information box: information icon, one OK button.
     virtual void information(const QString& text) = 0;
-    // File dialogs; an empty text when the user cancels.
-    virtual QString openFileName(const QString& filter) = 0;
+    // File dialogs; an empty text when the user cancels. The open dialog starts on the entry of
+    // the filter whose pattern is selectedFilter (the first entry when it is empty or absent).
+    virtual QString openFileName(const QString& filter,
+                                 const QString& selectedFilter = QString()) = 0;
     virtual QString saveFileName(const QString& filter, const QString& proposed = QString()) = 0;
 };
 
@@ -46,7 +48,7 @@ public:
         QString kind; // "message", "question", "confirm", "okCancel", "error", "information",
                       // "open", "save"
         QString text;
-        QString caption;
+        QString caption; // for "open": the filter entry the dialog starts on
     };
     QList<Shown> shown;
     QQueue<bool> answers; // for question, confirm and okCancel
@@ -72,8 +74,9 @@ public:
         shown.append({"error", text, caption});
     }
     void information(const QString& text) override { shown.append({"information", text, {}}); }
-    QString openFileName(const QString& filter) override {
-        shown.append({"open", filter, {}});
+    QString openFileName(const QString& filter,
+                         const QString& selectedFilter = QString()) override {
+        shown.append({"open", filter, selectedFilter});
         return fileNames.isEmpty() ? QString() : fileNames.dequeue();
     }
     QString saveFileName(const QString& filter, const QString& proposed = QString()) override {

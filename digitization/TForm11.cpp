@@ -125,7 +125,7 @@ void TForm11::setBusy(bool on) {
 void TForm11::BitBtn1Click() {
     if (m_busy)
         return; // no second import while a pass runs
-    if (!dm->OpenDialog1.execute())
+    if (!dm->OpenDialog1.execute(QString::fromLatin1(DigitizationImport::kWorkbookFilter)))
         return;
     setBusy(true);
     ProgressBar1->setValue(0);

@@ -600,15 +600,18 @@ XlsxReader::~XlsxReader() = default;
 void XlsxReader::open() {
     QFile file(d->path);
     if (!file.open(QIODevice::ReadOnly))
-        throw XlsxError(QStringLiteral("cannot open the file: %1").arg(file.errorString()));
+        throw XlsxError(QStringLiteral("cannot open the file: %1").arg(file.errorString()),
+                        XlsxError::Kind::CannotOpen);
     const QByteArray head = file.read(8);
     file.close();
     if (head.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
         throw XlsxError(
             QStringLiteral("the workbook is encrypted (protected by a password) or in the old .xls "
-                           "format: it is a compound file, not an .xlsx package"));
+                           "format: it is a compound file, not an .xlsx package"),
+            XlsxError::Kind::Encrypted);
     if (!head.startsWith("PK"))
-        throw XlsxError(QStringLiteral("the file is not an .xlsx workbook (not a ZIP package)"));
+        throw XlsxError(QStringLiteral("the file is not an .xlsx workbook (not a ZIP package)"),
+                        XlsxError::Kind::NotWorkbook);
     int err = 0;
     d->zip = zip_open(QFile::encodeName(d->path).constData(), ZIP_RDONLY, &err);
     if (!d->zip) {
@@ -616,8 +619,8 @@ void XlsxReader::open() {
         zip_error_init_with_code(&ze, err);
         const QString reason = QString::fromUtf8(zip_error_strerror(&ze));
         zip_error_fini(&ze);
-        throw XlsxError(
-            QStringLiteral("the file is not a readable .xlsx workbook: %1").arg(reason));
+        throw XlsxError(QStringLiteral("the file is not a readable .xlsx workbook: %1").arg(reason),
+                        XlsxError::Kind::NotWorkbook);
     }
     const zip_int64_t count = zip_get_num_entries(d->zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -641,7 +644,8 @@ void XlsxReader::open() {
     }
     if (!d->has(d->workbookPart))
         throw XlsxError(
-            QStringLiteral("the file is not an .xlsx workbook (it has no workbook part)"));
+            QStringLiteral("the file is not an .xlsx workbook (it has no workbook part)"),
+            XlsxError::Kind::NotWorkbook);
     WorkbookHandler wb;
     d->parse(d->workbookPart, wb);
     d->sheets = wb.sheets;
@@ -680,7 +684,8 @@ void XlsxReader::readSheet(const QString& name, const RowHandler& onRow, int max
         if (d->sheets[i].name == name)
             index = i;
     if (index < 0)
-        throw XlsxError(QStringLiteral("the workbook has no sheet \"%1\"").arg(name));
+        throw XlsxError(QStringLiteral("the workbook has no sheet \"%1\"").arg(name),
+                        XlsxError::Kind::NoSheet);
     QString part = d->sheetTargets.value(d->sheets[index].relId);
     if (part.isEmpty())
         part = dirOf(d->workbookPart) + QStringLiteral("worksheets/sheet%1.xml").arg(index + 1);

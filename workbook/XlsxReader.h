@@ -12,10 +12,23 @@
 
 namespace zarvik {
 
-// A workbook that cannot be read, with a reason a clerk can act on.
+// A workbook that cannot be read, with a reason a clerk can act on and its kind, so that a
+// window can tell the reason in its own language.
 class XlsxError : public Error {
 public:
-    using Error::Error;
+    enum class Kind {
+        Damaged,     // a part is missing, damaged or beyond the reader's limits
+        CannotOpen,  // the file cannot be opened for reading
+        Encrypted,   // a compound file: protected by a password, or the old .xls format
+        NotWorkbook, // not an .xlsx package at all
+        NoSheet,     // the sheet asked for is not in the workbook
+    };
+    explicit XlsxError(QString message, Kind kind = Kind::Damaged)
+        : Error(std::move(message)), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 // Reads the sheets of an .xlsx workbook as text, streaming one row at a time. Only the shared
