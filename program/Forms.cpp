@@ -4,6 +4,7 @@
 #include "data/Dialogs.h"
 #include "data/Tdm.h"
 #include "digitization/TForm11.h"
+#include "maintenance/Maintenance.h"
 #include "record/TForm4.h"
 #include "reference/ReferenceWindows.h"
 #include "register/TForm3.h"
@@ -73,6 +74,7 @@ void createForms(const QString& programDir) {
     create(Form1);
     dm = new Tdm(programDir);
     rp = new ReportComponents(*dm);
+    maintenance = new Maintenance(*dm);
     create(Form3);
     create(Form4);
     create(Form5);
@@ -106,6 +108,8 @@ void destroyForms() {
     Form3 = nullptr;
     Form1 = nullptr;
     Form8 = nullptr;
+    delete maintenance;
+    maintenance = nullptr;
     delete rp;
     rp = nullptr;
     delete dm;
