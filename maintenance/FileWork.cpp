@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,13 +91,13 @@ void copyDatabase(const QString& source, const QString& target, const char* step
     if (!QFileInfo(source).isFile())
         throw FileError(
             QStringLiteral("No database file at %1").arg(QDir::toNativeSeparators(source)));
-    QTemporaryFile part(target + QStringLiteral(".XXXXXX.part"));
-    part.setAutoRemove(false);
-    if (!part.open())
-        throw FileError(
-            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), part.errorString()));
-    const QString partName = part.fileName();
-    part.close();
+    // A fresh name beside the target; SQLite creates the file with the usual permissions.
+    QString partName;
+    do {
+        partName =
+            target + QStringLiteral(".%1.part")
+                         .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    } while (QFileInfo::exists(partName));
     try {
         {
             SqliteHandle src;
@@ -109,7 +109,7 @@ void copyDatabase(const QString& source, const QString& target, const char* step
             sqlite3_busy_timeout(src.db, 2000);
             SqliteHandle dst;
             if (sqlite3_open_v2(QFile::encodeName(partName).constData(), &dst.db,
-                                SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
                 throw FileError(dst.error());
             // A file nobody sees until it is whole needs no journal; it is flushed below.
             sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr,
