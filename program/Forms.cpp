@@ -4,6 +4,7 @@
 #include "data/Dialogs.h"
 #include "data/Tdm.h"
 #include "digitization/TForm11.h"
+#include "maintenance/Maintenance.h"
 #include "record/TForm4.h"
 #include "reference/ReferenceWindows.h"
 #include "register/TForm3.h"
@@ -76,8 +77,12 @@ void wireForms() {
     QObject::connect(Form3, &TForm3::receivingRequested, Form9, [] { showWindow(Form9); });
     QObject::connect(Form3, &TForm3::establishmentRequested, Form7, [] { showWindow(Form7); });
     QObject::connect(Form3, &TForm3::aboutRequested, Form10, [] { showWindow(Form10); });
-    // The register's backupRequested, restoreRequested and emptyRequested go to the maintenance
-    // commands once they are built.
+    QObject::connect(Form3, &TForm3::backupRequested, maintenance,
+                     [] { guarded([] { maintenance->N16Click(); }); });
+    QObject::connect(Form3, &TForm3::restoreRequested, maintenance,
+                     [] { guarded([] { maintenance->N17Click(); }); });
+    QObject::connect(Form3, &TForm3::emptyRequested, maintenance,
+                     [] { guarded([] { maintenance->N19Click(); }); });
     QObject::connect(Form11, &TForm11::settingsRequested, Form6, [] { showWindow(Form6); });
     QObject::connect(Form4, &TForm4::categoriesRequested, Form5, [] { showWindow(Form5); });
     QObject::connect(Form4, &TForm4::receivingRequested, Form9, [] { showWindow(Form9); });
@@ -94,6 +99,7 @@ void createForms(const QString& programDir) {
     create(Form1);
     dm = new Tdm(programDir);
     rp = new ReportComponents(*dm);
+    maintenance = new Maintenance(*dm);
     create(Form3);
     create(Form4);
     create(Form5);
@@ -127,6 +133,8 @@ void destroyForms() {
     Form3 = nullptr;
     Form1 = nullptr;
     Form8 = nullptr;
+    delete maintenance;
+    maintenance = nullptr;
     delete rp;
     rp = nullptr;
     delete dm;

@@ -1,0 +1,179 @@
+#include "maintenance/FileWork.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace zarvik::filework {
+
+namespace {
+
+std::function<void(const char*)>& stepHook() {
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Makes a rename inside the folder durable. Some file systems refuse to sync a folder; the
+// rename itself has then already happened and there is nothing better to do.
+void syncFolderOf(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+struct SqliteHandle {
+    sqlite3* db = nullptr;
+    ~SqliteHandle() { sqlite3_close(db); }
+    QString error() const {
+        return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    }
+};
+
+} // namespace
+
+void setStepHook(std::function<void(const char*)> hook) {
+    stepHook() = std::move(hook);
+}
+
+void reachedStep(const char* step) {
+    if (stepHook())
+        stepHook()(step);
+}
+
+void copyFile(const QString& source, const QString& target, const char* stepName) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileError(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), in.errorString()));
+    // The copy is written under a temporary name and takes the target's name only when whole.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw FileError(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(block.data(), block.size());
+        if (n < 0)
+            throw FileError(
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), in.errorString()));
+        if (n == 0)
+            break;
+        if (out.write(block.constData(), n) != n)
+            throw FileError(
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
+        reachedStep(stepName);
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        throw FileError(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
+    if (!out.commit())
+        throw FileError(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
+    syncFolderOf(target);
+}
+
+void copyDatabase(const QString& source, const QString& target, const char* stepName) {
+    if (!QFileInfo(source).isFile())
+        throw FileError(
+            QStringLiteral("No database file at %1").arg(QDir::toNativeSeparators(source)));
+    // A fresh name beside the target; SQLite creates the file with the usual permissions.
+    QString partName;
+    do {
+        partName =
+            target + QStringLiteral(".%1.part")
+                         .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    } while (QFileInfo::exists(partName));
+    try {
+        {
+            SqliteHandle src;
+            // Read-write without create: SQLite may have to roll back an unfinished transaction
+            // of the source before it can be read.
+            if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src.db,
+                                SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                throw FileError(src.error());
+            sqlite3_busy_timeout(src.db, 2000);
+            SqliteHandle dst;
+            if (sqlite3_open_v2(QFile::encodeName(partName).constData(), &dst.db,
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+                throw FileError(dst.error());
+            // A file nobody sees until it is whole needs no journal; it is flushed below.
+            sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr,
+                         nullptr, nullptr);
+            sqlite3_backup* backup = sqlite3_backup_init(dst.db, "main", src.db, "main");
+            if (!backup)
+                throw FileError(dst.error());
+            int rc;
+            do {
+                rc = sqlite3_backup_step(backup, 256);
+                reachedStep(stepName);
+            } while (rc == SQLITE_OK);
+            const int finished = sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE || finished != SQLITE_OK)
+                throw FileError(rc == SQLITE_DONE ? dst.error()
+                                                  : QString::fromUtf8(sqlite3_errstr(rc)));
+            if (sqlite3_close(dst.db) != SQLITE_OK)
+                throw FileError(dst.error());
+            dst.db = nullptr;
+        }
+        syncFile(partName);
+        replaceFile(partName, target);
+    } catch (...) {
+        QFile::remove(partName);
+        throw;
+    }
+}
+
+void syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), systemError(errno)));
+    const int rc = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    if (rc != 0)
+        throw FileError(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), systemError(code)));
+}
+
+void replaceFile(const QString& source, const QString& target) {
+    // rename() replaces an existing target atomically: at every instant the target's name
+    // holds either the old file or the new one.
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+        throw FileError(QStringLiteral("%1 -> %2: %3")
+                            .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
+                                 systemError(errno)));
+    syncFolderOf(target);
+}
+
+bool hasPendingJournal(const QString& database) {
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const QFileInfo journal(database + QLatin1String(suffix));
+        if (journal.exists() && journal.size() > 0)
+            return true;
+    }
+    return false;
+}
+
+QString extension(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+} // namespace zarvik::filework
