@@ -415,10 +415,11 @@ private:
                             hi = mid - 1;
                     }
                 } else {
-                    // Still too long at the floor: a smaller size, down to the size floor.
+                    // Still too long at the floor: a smaller size, down to 60 %, if one holds
+                    // the whole text; otherwise the usual size, cut at the box.
                     for (int step = 1; step <= 8; ++step) {
                         const double points = box.font.points * (1 - 0.05 * step);
-                        if (fits(at(lo, points)) || step == 8) {
+                        if (fits(at(lo, points))) {
                             out.face.points = points;
                             break;
                         }
