@@ -29,9 +29,11 @@ QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold) {
 }
 
 qreal lineSpacingFactor(const QString& windowsName) {
-    // Lines 1.23 em apart, as the original faces set them: 0.58 of Noto Sans Arabic's 2.11 em
-    // line. Its letters reach about 0.85 em up and 0.45 em down, so they still hold between
-    // lines; a label in a one-line box is placed by its ink, not by this line.
+    // Lines 1.23 em apart (0.58 of Noto Sans Arabic's 2.11 em line), so that a paragraph sized
+    // for three lines of the original, the declaration of model 01, takes three lines. Its
+    // letters reach about 0.85 em up and 0.45 em down, so only a deep tail standing over a tall
+    // letter can meet the line below; a label in a one-line box is placed by its ink, not by
+    // this line.
     if (windowsName.compare(QLatin1String("Simplified Arabic"), Qt::CaseInsensitive) == 0 ||
         windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0)
         return 0.58;
