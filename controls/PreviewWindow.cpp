@@ -10,12 +10,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProgressDialog>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -46,18 +48,56 @@ void PageView::setZoom(double zoom) {
     update();
 }
 
+QRectF PageView::toPixels(const QRectF& mm) const {
+    const double s = pxPerMm();
+    return QRectF(mm.x() * s, mm.y() * s, mm.width() * s, mm.height() * s);
+}
+
 void PageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     if (!m_page)
         return;
     paintPage(p, *m_page, pxPerMm());
-    if (m_highlight.isValid()) {
-        const double s = pxPerMm();
-        p.fillRect(QRectF(m_highlight.x() * s, m_highlight.y() * s, m_highlight.width() * s,
-                          m_highlight.height() * s),
-                   QColor(255, 230, 0, 110));
+    if (m_highlight.isValid())
+        p.fillRect(toPixels(m_highlight), QColor(255, 230, 0, 110));
+}
+
+// ---------------------------------------------------------------- thumbnails
+
+void ThumbnailModel::setDocument(const PreparedDocument* doc) {
+    beginResetModel();
+    m_doc = doc;
+    m_pictures.clear();
+    endResetModel();
+}
+
+int ThumbnailModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !m_doc ? 0 : int(m_doc->pages.size());
+}
+
+QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
+    if (!m_doc || !index.isValid() || index.row() >= m_doc->pages.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::number(index.row() + 1);
+    if (role != Qt::DecorationRole)
+        return {};
+    if (const QPixmap* cached = m_pictures.object(index.row()))
+        return *cached;
+    const PreparedPage& page = m_doc->pages[index.row()];
+    const double s = 110.0 / std::max(page.paperMm.width(), page.paperMm.height());
+    QImage img(int(page.paperMm.width() * s), int(page.paperMm.height() * s), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        paintPage(p, page, s);
     }
+    ++m_drawn;
+    auto* picture = new QPixmap(QPixmap::fromImage(img));
+    const QPixmap out = *picture;
+    m_pictures.insert(index.row(), picture);
+    return out;
 }
 
 // ---------------------------------------------------------------- window
@@ -70,39 +110,58 @@ PreviewWindow::PreviewWindow(PreparedDocument doc, const PdfExport* pdf, QWidget
     setLayoutDirection(Qt::RightToLeft);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Two rows, so that every command shows in a window 800 pixels wide.
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("PreviewToolBar"));
     layout->addWidget(bar);
-    auto action = [&](const QString& text, auto slot) {
-        QAction* a = bar->addAction(text);
+    auto* moves = new QToolBar(this);
+    moves->setObjectName(QStringLiteral("PreviewPageBar"));
+    layout->addWidget(moves);
+    auto action = [&](QToolBar* row, const QString& text, auto slot) {
+        QAction* a = row->addAction(text);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    action(QStringLiteral("طباعة"), [this] { print(); })->setShortcut(QKeySequence::Print);
-    action(QStringLiteral("فتح"), [this] { openDocument(); });
-    action(QStringLiteral("حفظ"), [this] { saveDocument(); });
-    action(QStringLiteral("تصدير PDF"), [this] { exportPdf(); });
+    action(bar, QStringLiteral("طباعة"), [this] { print(); })->setShortcut(QKeySequence::Print);
+    action(bar, QStringLiteral("فتح"), [this] { openDocument(); });
+    action(bar, QStringLiteral("حفظ"), [this] { saveDocument(); });
+    action(bar, QStringLiteral("تصدير PDF"), [this] { exportPdf(); });
+    action(bar, QStringLiteral("إعداد الصفحة"), [this] { pageSetup(); });
+    action(bar, QStringLiteral("نسخ"), [this] { copyPage(); });
     bar->addSeparator();
-    action(QStringLiteral("تكبير"), [this] { setZoom(zoom() * 1.25); });
-    action(QStringLiteral("تصغير"), [this] { setZoom(zoom() / 1.25); });
-    action(QStringLiteral("100%"), [this] { setZoom(1.0); });
+    action(bar, QStringLiteral("تكبير"), [this] { setZoom(zoom() * 1.25); });
+    action(bar, QStringLiteral("تصغير"), [this] { setZoom(zoom() / 1.25); });
+    action(bar, QStringLiteral("100%"), [this] { setZoom(1.0); });
+    action(bar, QStringLiteral("ملء العرض"), [this] { fitWidth(); });
+    action(bar, QStringLiteral("الصفحة كاملة"), [this] { fitPage(); });
     bar->addSeparator();
-    action(QStringLiteral("الأولى"), [this] { firstPage(); });
-    action(QStringLiteral("السابقة"), [this] { priorPage(); });
-    m_pageLabel = new QLabel(bar);
-    bar->addWidget(m_pageLabel);
-    action(QStringLiteral("التالية"), [this] { nextPage(); });
-    action(QStringLiteral("الأخيرة"), [this] { lastPage(); });
-    bar->addSeparator();
-    m_search = new QLineEdit(bar);
+    action(bar, QStringLiteral("إغلاق"), [this] { accept(); });
+
+    action(moves, QStringLiteral("الأولى"), [this] { firstPage(); });
+    action(moves, QStringLiteral("السابقة"), [this] { priorPage(); });
+    m_pageBox = new QSpinBox(moves);
+    m_pageBox->setObjectName(QStringLiteral("PreviewPageNumber"));
+    m_pageBox->setKeyboardTracking(false); // the page changes on Enter, not on every digit
+    m_pageBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_pageBox->setAlignment(Qt::AlignCenter);
+    m_pageBox->setMinimumWidth(50);
+    moves->addWidget(m_pageBox);
+    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) { setPage(page - 1); });
+    m_pageCount = new QLabel(moves);
+    moves->addWidget(m_pageCount);
+    action(moves, QStringLiteral("التالية"), [this] { nextPage(); });
+    action(moves, QStringLiteral("الأخيرة"), [this] { lastPage(); });
+    moves->addSeparator();
+    m_search = new QLineEdit(moves);
+    m_search->setObjectName(QStringLiteral("PreviewSearch"));
     m_search->setPlaceholderText(QStringLiteral("بحث ..."));
-    m_search->setMaximumWidth(200);
-    bar->addWidget(m_search);
+    m_search->setMaximumWidth(180);
+    moves->addWidget(m_search);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { find(m_search->text()); });
-    action(QStringLiteral("بحث"), [this] { find(m_search->text()); });
-    action(QStringLiteral("إعداد الصفحة"), [this] { pageSetup(); });
-    action(QStringLiteral("نسخ"), [this] { copyPage(); });
-    action(QStringLiteral("إغلاق"), [this] { accept(); });
+    action(moves, QStringLiteral("بحث"), [this] { find(m_search->text()); });
+    m_message = new QLabel(moves);
+    m_message->setObjectName(QStringLiteral("PreviewMessage"));
+    moves->addWidget(m_message);
 
     auto* split = new QSplitter(this);
     layout->addWidget(split, 1);
@@ -110,11 +169,19 @@ PreviewWindow::PreviewWindow(PreparedDocument doc, const PdfExport* pdf, QWidget
     m_outline = new QTreeWidget(side);
     m_outline->setHeaderHidden(true);
     side->addTab(m_outline, QStringLiteral("المخطط"));
-    m_thumbs = new QListWidget(side);
+    m_thumbs = new QListView(side);
+    m_thumbs->setObjectName(QStringLiteral("PreviewThumbnails"));
     m_thumbs->setViewMode(QListView::IconMode);
-    m_thumbs->setIconSize(QSize(120, 120));
+    m_thumbs->setIconSize(QSize(110, 110));
+    m_thumbs->setGridSize(QSize(130, 135));
     m_thumbs->setFlow(QListView::TopToBottom);
+    m_thumbs->setWrapping(false);
     m_thumbs->setMovement(QListView::Static);
+    m_thumbs->setResizeMode(QListView::Adjust);
+    // Every row the size of the first: the list never asks for a picture it does not show.
+    m_thumbs->setUniformItemSizes(true);
+    m_thumbModel = new ThumbnailModel(m_thumbs);
+    m_thumbs->setModel(m_thumbModel);
     side->addTab(m_thumbs, QStringLiteral("الصفحات"));
     m_scroll = new QScrollArea(split);
     m_scroll->setAlignment(Qt::AlignCenter);
@@ -123,6 +190,7 @@ PreviewWindow::PreviewWindow(PreparedDocument doc, const PdfExport* pdf, QWidget
     m_view->setLayoutDirection(Qt::LeftToRight);
     m_scroll->setWidget(m_view);
     split->setStretchFactor(1, 1);
+    split->setSizes({160, 10000}); // the page takes the room the thumbnails do not need
     connect(m_outline, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         const QVariant page = item->data(0, Qt::UserRole);
         if (page.isValid())
@@ -133,10 +201,11 @@ PreviewWindow::PreviewWindow(PreparedDocument doc, const PdfExport* pdf, QWidget
         if (page.isValid())
             setPage(page.toInt());
     });
-    connect(m_thumbs, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            setPage(row);
-    });
+    connect(m_thumbs->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                if (index.isValid())
+                    setPage(index.row());
+            });
     loadDocument(m_doc);
     setWindowState(Qt::WindowMaximized);
 }
@@ -145,6 +214,7 @@ void PreviewWindow::loadDocument(PreparedDocument doc) {
     m_doc = std::move(doc);
     m_findPage = 0;
     m_findItem = -1;
+    m_lastSearch.clear();
     rebuildSide();
     m_page = -1;
     setPage(0);
@@ -159,38 +229,31 @@ void PreviewWindow::rebuildSide() {
         item->setData(0, Qt::UserRole, i);
     }
     root->setExpanded(true);
-    m_thumbs->clear();
-    // Thumbnails are drawn for the first pages only, so a thousand-page document opens at once.
-    for (int i = 0; i < m_doc.pages.size(); ++i) {
-        auto* item = new QListWidgetItem(QString::number(i + 1), m_thumbs);
-        if (i < 200) {
-            const QSizeF paper = m_doc.pages[i].paperMm;
-            const double s = 110.0 / std::max(paper.width(), paper.height());
-            QImage img(int(paper.width() * s), int(paper.height() * s), QImage::Format_RGB32);
-            img.fill(Qt::white);
-            QPainter p(&img);
-            paintPage(p, m_doc.pages[i], s);
-            p.end();
-            item->setIcon(QIcon(QPixmap::fromImage(img)));
-        }
-    }
+    m_thumbModel->setDocument(&m_doc);
 }
 
 void PreviewWindow::setPage(int page) {
+    const int count = int(m_doc.pages.size());
+    m_pageBox->blockSignals(true);
+    m_pageBox->setRange(count > 0 ? 1 : 0, count);
+    m_pageCount->setText(QStringLiteral(" / %1 ").arg(count));
     if (m_doc.pages.isEmpty()) {
         m_view->setPage(nullptr);
-        m_pageLabel->setText(QStringLiteral("0 / 0"));
+        m_pageBox->setValue(0);
+        m_pageBox->blockSignals(false);
         return;
     }
-    page = std::clamp(page, 0, int(m_doc.pages.size()) - 1);
+    page = std::clamp(page, 0, count - 1);
+    m_pageBox->setValue(page + 1);
+    m_pageBox->blockSignals(false);
     if (page == m_page)
         return;
     m_page = page;
     m_view->setPage(&m_doc.pages[page]);
-    m_pageLabel->setText(QStringLiteral(" %1 / %2 ").arg(page + 1).arg(m_doc.pages.size()));
-    m_thumbs->blockSignals(true);
-    m_thumbs->setCurrentRow(page);
-    m_thumbs->blockSignals(false);
+    // A new page shows from its top.
+    m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->minimum());
+    const QSignalBlocker quiet(m_thumbs->selectionModel());
+    m_thumbs->setCurrentIndex(m_thumbModel->index(page));
 }
 
 void PreviewWindow::setZoom(double zoom) {
@@ -201,9 +264,34 @@ double PreviewWindow::zoom() const {
     return m_view->zoom();
 }
 
+void PreviewWindow::fitWidth() {
+    if (m_doc.pages.isEmpty())
+        return;
+    // Room for the vertical scroll bar, which a page fitted to the width usually needs.
+    const double width = m_scroll->maximumViewportSize().width() -
+                         m_scroll->verticalScrollBar()->sizeHint().width() - 8;
+    const double pagePx = m_doc.pages[m_page].paperMm.width() * m_view->logicalDpiX() / 25.4;
+    setZoom(width / pagePx);
+}
+
+void PreviewWindow::fitPage() {
+    if (m_doc.pages.isEmpty())
+        return;
+    const QSize room = m_scroll->maximumViewportSize() - QSize(8, 8);
+    const QSizeF paper = m_doc.pages[m_page].paperMm;
+    const double w = paper.width() * m_view->logicalDpiX() / 25.4;
+    const double h = paper.height() * m_view->logicalDpiY() / 25.4;
+    setZoom(std::min(room.width() / w, room.height() / h));
+}
+
 bool PreviewWindow::find(const QString& text) {
     if (text.isEmpty() || m_doc.pages.isEmpty())
         return false;
+    if (text != m_lastSearch) {
+        m_lastSearch = text;
+        m_findPage = m_page;
+        m_findItem = -1;
+    }
     const int pages = int(m_doc.pages.size());
     // Search on from the last match, round the document once.
     for (int step = 0; step <= pages; ++step) {
@@ -217,22 +305,49 @@ bool PreviewWindow::find(const QString& text) {
                 m_findItem = i;
                 setPage(p);
                 m_view->setHighlight(items[i].mm);
+                // Scroll the match into the middle of the view. (QScrollArea::ensureVisible
+                // measures a right-to-left area's positions from the wrong edge.)
+                const QPointF centre = m_view->toPixels(items[i].mm).center();
+                const QSize room = m_scroll->viewport()->size();
+                QScrollBar* across = m_scroll->horizontalScrollBar();
+                const int left = std::clamp(int(centre.x()) - room.width() / 2, 0,
+                                            std::max(0, m_view->width() - room.width()));
+                across->setValue(m_scroll->isRightToLeft() ? across->maximum() - left : left);
+                QScrollBar* down = m_scroll->verticalScrollBar();
+                down->setValue(std::clamp(int(centre.y()) - room.height() / 2, down->minimum(),
+                                          down->maximum()));
+                m_message->setText(QStringLiteral("الصفحة %1").arg(p + 1));
                 return true;
             }
         }
     }
     m_view->setHighlight(QRectF());
+    m_message->setText(QStringLiteral("لا يوجد: %1").arg(text));
     return false;
+}
+
+QString PreviewWindow::message() const {
+    return m_message->text();
+}
+
+int PreviewWindow::thumbnailsDrawn() const {
+    return m_thumbModel->drawn();
+}
+
+void PreviewWindow::setUpPrinter() {
+    if (!m_pageSetupChosen && !m_doc.pages.isEmpty()) {
+        const QSizeF paper = m_doc.pages.first().paperMm;
+        m_printer.setPageOrientation(paper.width() > paper.height() ? QPageLayout::Landscape
+                                                                    : QPageLayout::Portrait);
+    }
+    m_printer.setFullPage(true);
+    m_printer.setFromTo(1, std::max(1, int(m_doc.pages.size())));
 }
 
 void PreviewWindow::print() {
     if (m_doc.pages.isEmpty())
         return;
-    const QSizeF paper = m_doc.pages.first().paperMm;
-    m_printer.setPageOrientation(paper.width() > paper.height() ? QPageLayout::Landscape
-                                                                : QPageLayout::Portrait);
-    m_printer.setFullPage(true);
-    m_printer.setFromTo(1, int(m_doc.pages.size()));
+    setUpPrinter();
     QPrintDialog dialog(&m_printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -265,8 +380,15 @@ void PreviewWindow::printTo(QPrinter& printer, int first, int last) {
 }
 
 void PreviewWindow::pageSetup() {
+    setUpPrinter();
     QPageSetupDialog dialog(&m_printer, this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        applyPageSetup(m_printer.pageLayout());
+}
+
+void PreviewWindow::applyPageSetup(const QPageLayout& layout) {
+    m_printer.setPageLayout(layout);
+    m_pageSetupChosen = true;
 }
 
 void PreviewWindow::exportPdf() {

@@ -2,13 +2,17 @@
 
 #include "reportengine/ReportModel.h"
 
+#include <QAbstractListModel>
+#include <QCache>
 #include <QDialog>
+#include <QPixmap>
 #include <QPrinter>
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QScrollArea;
+class QSpinBox;
 class QTreeWidget;
 
 namespace zarvik {
@@ -27,6 +31,8 @@ public:
         m_highlight = mm;
         update();
     }
+    QRectF highlight() const { return m_highlight; }
+    QRectF toPixels(const QRectF& mm) const; // in the view's coordinates
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -36,6 +42,22 @@ private:
     const PreparedPage* m_page = nullptr;
     double m_zoom = 1.0;
     QRectF m_highlight;
+};
+
+// The page thumbnails: one row a page, each picture drawn when the list first shows it.
+class ThumbnailModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit ThumbnailModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    void setDocument(const PreparedDocument* doc);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    int drawn() const { return m_drawn; } // pictures drawn so far
+
+private:
+    const PreparedDocument* m_doc = nullptr;
+    mutable QCache<int, QPixmap> m_pictures{400};
+    mutable int m_drawn = 0;
 };
 
 // The modal preview of a prepared document: print, open and save, PDF export, zoom, search,
@@ -55,15 +77,27 @@ public:
     void lastPage() { setPage(int(m_doc.pages.size()) - 1); }
     void setZoom(double zoom);
     double zoom() const;
-    bool find(const QString& text); // next match after the last one; true when found
-    void print();                   // through the print dialog
+    void fitWidth(); // the page's width fills the view
+    void fitPage();  // the whole page shows in the view
+    // Next match after the last one, shown in the view; true when found. Says so when there is
+    // none. A new text is searched from the top of the current page.
+    bool find(const QString& text);
+    QString message() const;                                      // what the last search said
+    void print();                                                 // through the print dialog
     void printTo(QPrinter& printer, int firstPage, int lastPage); // 1-based, inclusive
+    // The printer as printing starts: the document's orientation, unless the clerk chose one
+    // in the page setup.
+    void setUpPrinter();
+    QPrinter& printer() { return m_printer; }
     void pageSetup();
+    void applyPageSetup(const QPageLayout& layout); // what the page setup dialog accepted
     void exportPdf();
     void saveDocument();
     void openDocument();
     void copyPage();
     void loadDocument(PreparedDocument doc);
+
+    int thumbnailsDrawn() const;
 
 private:
     void rebuildSide();
@@ -72,13 +106,18 @@ private:
     int m_page = 0;
     int m_findPage = 0;
     int m_findItem = -1;
+    QString m_lastSearch;
     PageView* m_view;
     QScrollArea* m_scroll;
-    QLabel* m_pageLabel;
+    QSpinBox* m_pageBox;
+    QLabel* m_pageCount;
     QLineEdit* m_search;
+    QLabel* m_message;
     QTreeWidget* m_outline;
-    QListWidget* m_thumbs;
+    QListView* m_thumbs;
+    ThumbnailModel* m_thumbModel;
     QPrinter m_printer;
+    bool m_pageSetupChosen = false;
 };
 
 } // namespace zarvik

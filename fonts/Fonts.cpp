@@ -8,13 +8,13 @@ namespace zarvik {
 QStringList fontFamilies(const QString& name) {
     const QString n = name.toLower();
     if (n == QLatin1String("times new roman"))
-        return {QStringLiteral("Liberation Serif"), QStringLiteral("KacstBook")};
+        return {QStringLiteral("Liberation Serif"), QStringLiteral("Noto Sans Arabic")};
     if (n == QLatin1String("traditional arabic"))
-        return {QStringLiteral("KacstBook"), QStringLiteral("Liberation Serif")};
+        return {QStringLiteral("Noto Sans Arabic"), QStringLiteral("Liberation Serif")};
     if (n == QLatin1String("simplified arabic"))
-        return {QStringLiteral("KacstOffice"), QStringLiteral("Liberation Sans")};
+        return {QStringLiteral("Noto Sans Arabic"), QStringLiteral("Liberation Sans")};
     if (n == QLatin1String("arial"))
-        return {QStringLiteral("Liberation Sans"), QStringLiteral("KacstOffice")};
+        return {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans Arabic")};
     if (n == QLatin1String("tahoma"))
         return {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")};
     return {name, QStringLiteral("DejaVu Sans")};
@@ -25,19 +25,18 @@ QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold) {
     f.setFamilies(fontFamilies(windowsName));
     f.setPointSizeF(pointSize);
     f.setBold(bold);
-    // Traditional Arabic is a narrow face; its stand-in is drawn a little condensed so that
-    // labels keep to their boxes as they do with the original.
-    if (windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0)
-        f.setStretch(90);
     return f;
 }
 
 qreal lineSpacingFactor(const QString& windowsName) {
-    // 0.8 of a Kacst face's line still holds its tallest marks and deepest tails (its letters
-    // reach about 0.75 em up and 0.45 em down; the line is 1.51 em).
+    // Lines 1.23 em apart (0.58 of Noto Sans Arabic's 2.11 em line), so that a paragraph sized
+    // for three lines of the original, the declaration of model 01, takes three lines. Its
+    // letters reach about 0.85 em up and 0.45 em down, so only a deep tail standing over a tall
+    // letter can meet the line below; a label in a one-line box is placed by its ink, not by
+    // this line.
     if (windowsName.compare(QLatin1String("Simplified Arabic"), Qt::CaseInsensitive) == 0 ||
         windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0)
-        return 0.8;
+        return 0.58;
     return 1.0;
 }
 

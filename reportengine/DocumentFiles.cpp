@@ -72,12 +72,13 @@ namespace {
 const char kMagic[] = "ZARVIKPD";
 
 QDataStream& operator<<(QDataStream& s, const FontSpec& f) {
-    return s << f.family << f.points << qint32(f.style);
+    return s << f.family << f.points << qint32(f.style) << qint32(f.stretch);
 }
 QDataStream& operator>>(QDataStream& s, FontSpec& f) {
-    qint32 style = 0;
-    s >> f.family >> f.points >> style;
+    qint32 style = 0, stretch = 100;
+    s >> f.family >> f.points >> style >> stretch;
     f.style = FontStyle(std::clamp(style, 0, 2));
+    f.stretch = std::clamp(stretch, 1, 400);
     return s;
 }
 } // namespace
@@ -92,7 +93,8 @@ void savePrepared(const PreparedDocument& doc, QIODevice* device) {
         s << p.paperMm << qint32(p.items.size());
         for (const PreparedItem& i : p.items)
             s << qint32(i.kind) << i.mm << i.lines << i.font << qint32(i.halign) << i.vcenter
-              << i.frame << qint32(i.frameStyle) << i.background << i.rightToLeft << i.lineHeightMm;
+              << i.frame << qint32(i.frameStyle) << i.background << i.rightToLeft << i.lineHeightMm
+              << i.baselineMm;
     }
 }
 
@@ -125,7 +127,7 @@ PreparedDocument loadPrepared(QIODevice* device) {
             PreparedItem i;
             qint32 kind = 0, align = 0, pen = 0;
             s >> kind >> i.mm >> i.lines >> i.font >> align >> i.vcenter >> i.frame >> pen >>
-                i.background >> i.rightToLeft >> i.lineHeightMm;
+                i.background >> i.rightToLeft >> i.lineHeightMm >> i.baselineMm;
             if (s.status() != QDataStream::Ok)
                 throw ReportError(QStringLiteral("The saved document is damaged."));
             i.kind = kind == 1 ? PreparedItem::Rect : PreparedItem::Text;

@@ -22,11 +22,25 @@ QStringList PreparedDocument::texts(int page) const {
 
 // ---------------------------------------------------------------- layout
 
-QString shortDate(const QDate& date) {
-    const QLocale system = QLocale::system();
-    if (system.language() == QLocale::C)
+namespace {
+// Marks that set the direction of the text around them; they print nothing.
+void removeDirectionMarks(QString& text) {
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) ||
+               (u >= 0x2066 && u <= 0x2069);
+    });
+}
+} // namespace
+
+QString shortDate(const QDate& date, const QLocale& locale) {
+    if (locale.language() == QLocale::C)
         return date.toString(QStringLiteral("dd/MM/yyyy"));
-    return system.toString(date, QLocale::ShortFormat);
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    removeDirectionMarks(format);
+    QString text = locale.toString(date, format);
+    removeDirectionMarks(text);
+    return text;
 }
 
 namespace layout {
@@ -35,6 +49,10 @@ QFont font(const FontSpec& face) {
     QFont f = windowsFont(face.family, face.points, face.style != FontStyle::Regular);
     f.setPixelSize(qRound(face.points / 72.0 * kDpi));
     f.setUnderline(face.style == FontStyle::BoldUnderline);
+    if (face.stretch != 100) {
+        const int base = f.stretch() > 0 ? f.stretch() : 100;
+        f.setStretch(std::max(1, qRound(base * face.stretch / 100.0)));
+    }
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
     return f;
@@ -89,6 +107,71 @@ Result breakText(const QString& text, const FontSpec& face, double innerWidthMm,
     height = QFontMetricsF(primary, layoutDevice()).height() * lineSpacingFactor(face.family);
     r.lineHeightMm = height / kPxPerMm + kLeadingMm;
     return r;
+}
+
+// A line shaped once: the same label on a thousand forms is laid out a single time.
+ShapedLine shapeLine(const QString& text, const FontSpec& face, Qt::Alignment halign,
+                     bool rightToLeft, double widthPx) {
+    static QHash<QString, ShapedLine> cache;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(text, face.family)
+                            .arg(face.points)
+                            .arg(int(face.style))
+                            .arg(face.stretch)
+                            .arg(qRound(widthPx))
+                            .arg(int(halign))
+                            .arg(rightToLeft);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 20000)
+        cache.clear();
+    const QFont f = font(face);
+    QTextLayout tl(text, f);
+    QTextOption opt;
+    opt.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    opt.setAlignment(halign | Qt::AlignAbsolute);
+    opt.setWrapMode(QTextOption::NoWrap);
+    tl.setTextOption(opt);
+    tl.beginLayout();
+    QTextLine line = tl.createLine();
+    if (line.isValid())
+        line.setLineWidth(widthPx);
+    tl.endLayout();
+    ShapedLine shaped;
+    shaped.height = line.isValid() ? line.height() : 0;
+    shaped.ascent = line.isValid() ? line.ascent() : 0;
+    shaped.runs = tl.glyphRuns();
+    // The ink: every glyph's own outline box, where the run's box is the whole line's height.
+    QRectF ink;
+    for (const QGlyphRun& run : shaped.runs) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QRectF box = raw.boundingRect(glyphs[i]);
+            if (!box.isEmpty())
+                ink |= box.translated(positions[i]);
+        }
+    }
+    if (!ink.isNull()) {
+        shaped.inkAbove = shaped.ascent - ink.top();
+        shaped.inkBelow = ink.bottom() - shaped.ascent;
+    }
+    if (f.underline() && line.isValid()) {
+        // One rule under the whole line, drawn by us: a glyph run of right-to-left text draws
+        // its own underline beside its glyphs instead of under them.
+        QRectF span;
+        for (QGlyphRun& run : shaped.runs) {
+            span |= run.boundingRect();
+            run.setUnderline(false);
+        }
+        const QFontMetricsF metrics(f);
+        shaped.underline = QRectF(span.left(), line.ascent() + metrics.underlinePos(), span.width(),
+                                  std::max(1.0, metrics.lineWidth()));
+        shaped.inkBelow = std::max(shaped.inkBelow, shaped.underline.bottom() - shaped.ascent);
+    }
+    return *cache.insert(key, shaped);
 }
 
 } // namespace layout
@@ -260,23 +343,171 @@ private:
         return {};
     }
 
-    const layout::Result& laidOut(const QString& text, const TextBox& box) {
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+    layout::Result laidOut(const QString& text, const FontSpec& face, double innerWidthMm,
+                           bool rightToLeft, bool singleLine) {
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                                .arg(text, face.family)
+                                .arg(face.points)
+                                .arg(int(face.style))
+                                .arg(face.stretch)
+                                .arg(innerWidthMm)
+                                .arg(rightToLeft)
+                                .arg(singleLine);
+        auto it = m_engine.m_layoutCache.constFind(key);
+        if (it != m_engine.m_layoutCache.constEnd())
+            return *it;
+        if (m_engine.m_layoutCache.size() > 20000)
+            m_engine.m_layoutCache.clear();
+        return *m_engine.m_layoutCache.insert(
+            key, layout::breakText(text, face, innerWidthMm, rightToLeft, singleLine));
+    }
+
+    // The text of a box as it is printed: condensed where it would not fit in the lines the box
+    // holds, placed by the ink of its letters, and without the lines that fall below the box.
+    ReportEngine::Fitted fitted(const QString& text, const TextBox& box, double widthMm) {
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
                                 .arg(text, box.font.family)
                                 .arg(box.font.points)
                                 .arg(int(box.font.style))
-                                .arg(box.mm.width())
+                                .arg(widthMm)
+                                .arg(box.mm.height())
                                 .arg(box.rightToLeft)
-                                .arg(box.sizedToText);
-        auto it = m_engine.m_layoutCache.find(key);
-        if (it == m_engine.m_layoutCache.end()) {
-            if (m_engine.m_layoutCache.size() > 20000)
-                m_engine.m_layoutCache.clear();
-            it = m_engine.m_layoutCache.insert(
-                key, layout::breakText(text, box.font, box.mm.width() - 2 * layout::kInsetXMm,
-                                       box.rightToLeft, box.sizedToText));
+                                .arg(box.sizedToText)
+                                .arg(box.vcenter);
+        auto it = m_engine.m_fitCache.constFind(key);
+        if (it != m_engine.m_fitCache.constEnd())
+            return *it;
+        if (m_engine.m_fitCache.size() > 20000)
+            m_engine.m_fitCache.clear();
+        return *m_engine.m_fitCache.insert(key, fit(text, box, widthMm));
+    }
+
+    ReportEngine::Fitted fit(const QString& text, const TextBox& box, double widthMm) {
+        using namespace layout;
+        ReportEngine::Fitted out;
+        out.face = box.font;
+        const double inner = widthMm - 2 * kInsetXMm;
+        const double height = box.mm.height();
+        // The lines the box holds: as many as stand whole in it, at least one.
+        auto capacityOf = [&](const Result& r) {
+            return std::max(1, int(std::floor((height - kInsetYMm) / r.lineHeightMm + 1e-6)));
+        };
+        Result l = laidOut(text, out.face, inner, box.rightToLeft, box.sizedToText);
+        if (!box.sizedToText && !text.isEmpty()) {
+            auto fits = [&](const Result& r) {
+                return r.lines.size() <= capacityOf(r) && r.naturalWidthMm <= inner + 1e-6;
+            };
+            auto at = [&](int stretch, double points) {
+                FontSpec face = box.font;
+                face.stretch = stretch;
+                face.points = points;
+                return laidOut(text, face, inner, box.rightToLeft, false);
+            };
+            if (!fits(l)) {
+                // The widest stretch at which the text fits, down to the floor.
+                int lo = kMinStretch, hi = 99;
+                if (fits(at(lo, box.font.points))) {
+                    while (lo < hi) {
+                        const int mid = (lo + hi + 1) / 2;
+                        if (fits(at(mid, box.font.points)))
+                            lo = mid;
+                        else
+                            hi = mid - 1;
+                    }
+                } else {
+                    // Still too long at the floor: a smaller size, down to 60 %, if one holds
+                    // the whole text; otherwise the usual size, cut at the box.
+                    for (int step = 1; step <= 8; ++step) {
+                        const double points = box.font.points * (1 - 0.05 * step);
+                        if (fits(at(lo, points))) {
+                            out.face.points = points;
+                            break;
+                        }
+                    }
+                }
+                out.face.stretch = lo;
+                l = at(lo, out.face.points);
+            }
         }
-        return *it;
+        const int capacity = capacityOf(l);
+        out.lineHeightMm = l.lineHeightMm;
+        out.lines =
+            box.sizedToText && !l.lines.isEmpty() ? QStringList{l.lines.join(' ')} : l.lines;
+        if (out.lines.isEmpty()) {
+            out.baselineMm = kInsetYMm;
+            return out;
+        }
+        setBaseline(out, box, widthMm, out.lines.size() <= capacity, capacity);
+        return out;
+    }
+
+    // Sets the baseline of the first line. A text the box holds whole keeps the ink of its
+    // letters inside the box: the line moves up into the room above its tallest letter, then
+    // down into the room below its lowest; a single line whose ink is taller than the box is
+    // set smaller. A text that does not fit keeps the usual place, and its lines that fall
+    // wholly below the box are left out.
+    void setBaseline(ReportEngine::Fitted& out, const TextBox& box, double widthMm, bool whole,
+                     int capacity) {
+        using namespace layout;
+        const double h = box.mm.height();
+        const double lineH = out.lineHeightMm;
+        const double widthPx = std::max(1.0, (widthMm - 2 * kInsetXMm) * kPxPerMm);
+        auto shape = [&](int i) {
+            return shapeLine(out.lines[i], out.face, box.halign, box.rightToLeft, widthPx);
+        };
+        const int n = int(out.lines.size());
+        const int centred = whole ? n : std::min(n, capacity);
+        auto defaultBaseline = [&] {
+            const ShapedLine first = shape(0);
+            const double slotTop = box.vcenter ? (h - centred * lineH) / 2 : kInsetYMm;
+            return slotTop + (lineH - first.height / kPxPerMm) / 2 + first.ascent / kPxPerMm;
+        };
+        double baseline = defaultBaseline();
+        if (!whole) {
+            // Lines whose ink starts below the box would print nothing but hidden glyphs.
+            QStringList shown;
+            for (int i = 0; i < n; ++i) {
+                const ShapedLine s = shape(i);
+                const double top = baseline + i * lineH - s.inkAbove / kPxPerMm;
+                if (top < h - 1e-6)
+                    shown.append(out.lines[i]);
+            }
+            out.lines = shown;
+            out.baselineMm = baseline;
+            return;
+        }
+        auto inkExtent = [&](double b, double& top, double& bottom) {
+            top = h;
+            bottom = 0;
+            bool any = false;
+            for (int i = 0; i < n; ++i) {
+                const ShapedLine s = shape(i);
+                if (s.inkAbove == 0 && s.inkBelow == 0)
+                    continue;
+                any = true;
+                top = std::min(top, b + i * lineH - s.inkAbove / kPxPerMm);
+                bottom = std::max(bottom, b + i * lineH + s.inkBelow / kPxPerMm);
+            }
+            return any;
+        };
+        double top = 0, bottom = 0;
+        if (!inkExtent(baseline, top, bottom)) {
+            out.baselineMm = baseline;
+            return;
+        }
+        if (n == 1 && bottom - top > h) {
+            // Taller than the box: a smaller size, the ink centred in the box.
+            out.face.points *= h / (bottom - top) * 0.98;
+            inkExtent(defaultBaseline(), top, bottom);
+            const double inkHeight = bottom - top;
+            const ShapedLine s = shape(0);
+            baseline = (h - inkHeight) / 2 + s.inkAbove / kPxPerMm;
+        } else if (bottom > h) {
+            baseline -= std::min(bottom - h, std::max(0.0, top));
+        } else if (top < 0) {
+            baseline += std::min(-top, std::max(0.0, h - bottom));
+        }
+        out.baselineMm = baseline;
     }
 
     void place(const Band& band, double x, bool advance = true) {
@@ -300,20 +531,19 @@ private:
             item.background = box.background;
             item.rightToLeft = box.rightToLeft;
             const QString text = contentText(box.content);
-            const layout::Result& l = laidOut(text, box);
-            item.lineHeightMm = l.lineHeightMm;
+            double width = box.mm.width();
             if (box.sizedToText) {
                 // One line; the right edge stays where it is and the box takes the text's width.
-                const double width = l.naturalWidthMm + 2 * layout::kInsetXMm;
+                const layout::Result l =
+                    laidOut(text, box.font, width - 2 * layout::kInsetXMm, box.rightToLeft, true);
+                width = l.naturalWidthMm + 2 * layout::kInsetXMm;
                 item.mm.setLeft(item.mm.right() - width);
-                item.lines =
-                    l.lines.isEmpty() ? QStringList() : QStringList{l.lines.join(QLatin1Char(' '))};
-            } else {
-                // Lines that start below the box are cut off; a line that starts inside is clipped.
-                for (int i = 0; i < l.lines.size(); ++i)
-                    if (layout::kInsetYMm + i * l.lineHeightMm < box.mm.height() - 1e-6)
-                        item.lines.append(l.lines[i]);
             }
+            const ReportEngine::Fitted f = fitted(text, box, width);
+            item.font = f.face;
+            item.lines = f.lines;
+            item.lineHeightMm = f.lineHeightMm;
+            item.baselineMm = f.baselineMm;
             page.items.append(item);
         }
         if (advance)
@@ -335,61 +565,6 @@ PreparedDocument ReportEngine::prepare(const ReportDocument& doc, const QDate& t
 }
 
 // ---------------------------------------------------------------- painting
-
-namespace {
-
-// A line shaped once: the same label on a thousand forms is laid out a single time.
-struct LineRuns {
-    QList<QGlyphRun> runs;
-    double height = 0;
-    QRectF underline; // in the line's coordinates; empty when the face is not underlined
-};
-
-const LineRuns& shapedLine(const PreparedItem& item, int index, const QFont& f, double width) {
-    static QHash<QString, LineRuns> cache;
-    const QString& text = item.lines[index];
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                            .arg(text, item.font.family)
-                            .arg(item.font.points)
-                            .arg(int(item.font.style))
-                            .arg(qRound(width))
-                            .arg(int(item.halign))
-                            .arg(item.rightToLeft);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() > 20000)
-        cache.clear();
-    QTextLayout tl(text, f);
-    QTextOption opt;
-    opt.setTextDirection(item.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    opt.setAlignment(item.halign | Qt::AlignAbsolute);
-    opt.setWrapMode(QTextOption::NoWrap);
-    tl.setTextOption(opt);
-    tl.beginLayout();
-    QTextLine line = tl.createLine();
-    if (line.isValid())
-        line.setLineWidth(width);
-    tl.endLayout();
-    LineRuns runs;
-    runs.height = line.isValid() ? line.height() : 0;
-    runs.runs = tl.glyphRuns();
-    if (f.underline() && line.isValid()) {
-        // One rule under the whole line, drawn by us: a glyph run of right-to-left text draws
-        // its own underline beside its glyphs instead of under them.
-        QRectF span;
-        for (QGlyphRun& run : runs.runs) {
-            span |= run.boundingRect();
-            run.setUnderline(false);
-        }
-        const QFontMetricsF metrics(f);
-        runs.underline = QRectF(span.left(), line.ascent() + metrics.underlinePos(), span.width(),
-                                std::max(1.0, metrics.lineWidth()));
-    }
-    return *cache.insert(key, runs);
-}
-
-} // namespace
 
 void paintPage(QPainter& p, const PreparedPage& page, double pxPerMm) {
     p.save();
@@ -416,22 +591,28 @@ void paintPage(QPainter& p, const PreparedPage& page, double pxPerMm) {
         if (!item.lines.isEmpty()) {
             p.save();
             p.setClipRect(r.adjusted(-penPx, -penPx, penPx, penPx));
-            const QFont f = layout::font(item.font);
             const double lineH = item.lineHeightMm * layout::kPxPerMm;
             const double inset = layout::kInsetXMm * layout::kPxPerMm;
-            double top = r.top() + layout::kInsetYMm * layout::kPxPerMm;
-            if (item.vcenter)
-                top = r.top() + (r.height() - item.lines.size() * lineH) / 2;
             const double width = std::max(1.0, r.width() - 2 * inset);
             p.setPen(Qt::black);
             for (int i = 0; i < item.lines.size(); ++i) {
-                const LineRuns& runs = shapedLine(item, i, f, width);
-                // The leading sits above the glyphs; centre the glyph line in its slot.
-                const QPointF origin(r.left() + inset, top + i * lineH + (lineH - runs.height) / 2);
-                for (const QGlyphRun& run : runs.runs)
+                const layout::ShapedLine line = layout::shapeLine(
+                    item.lines[i], item.font, item.halign, item.rightToLeft, width);
+                double top;
+                if (item.baselineMm >= 0) {
+                    top = r.top() + item.baselineMm * layout::kPxPerMm + i * lineH - line.ascent;
+                } else {
+                    // Not placed by the engine: the glyph line centred in its slot.
+                    double slot = r.top() + layout::kInsetYMm * layout::kPxPerMm;
+                    if (item.vcenter)
+                        slot = r.top() + (r.height() - item.lines.size() * lineH) / 2;
+                    top = slot + i * lineH + (lineH - line.height) / 2;
+                }
+                const QPointF origin(r.left() + inset, top);
+                for (const QGlyphRun& run : line.runs)
                     p.drawGlyphRun(origin, run);
-                if (!runs.underline.isEmpty())
-                    p.fillRect(runs.underline.translated(origin), Qt::black);
+                if (!line.underline.isEmpty())
+                    p.fillRect(line.underline.translated(origin), Qt::black);
             }
             p.restore();
         }

@@ -3,7 +3,9 @@
 #include "reportengine/ReportModel.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 
 class QPainter;
@@ -32,7 +34,11 @@ inline constexpr double kInsetXMm = 2.0 / 96.0 * 25.4;  // text stands 2/96 inch
 inline constexpr double kInsetYMm = 1.0 / 96.0 * 25.4;  // and 1/96 inch down from the top
 inline constexpr double kLeadingMm = 2.0 / 96.0 * 25.4; // extra space between lines
 inline constexpr double kFrameMm = 1.0 / 96.0 * 25.4;   // frame and outline width
-QFont font(const FontSpec& face);                       // sized in pixels of the 1200-dpi layout
+// The narrowest a box's text is condensed to, in percent of its face's width: narrower, the
+// letters no longer read as the face. A text still too long is set smaller, down to 60 % of its
+// size, before the lines that still do not fit are cut.
+inline constexpr int kMinStretch = 60;
+QFont font(const FontSpec& face); // sized in pixels of the 1200-dpi layout, at the face's stretch
 // Breaks a text into lines for a box of the given inner width; a single-line layout gives the
 // natural width instead. Heights and widths in millimetres.
 struct Result {
@@ -42,6 +48,18 @@ struct Result {
 };
 Result breakText(const QString& text, const FontSpec& face, double innerWidthMm, bool rightToLeft,
                  bool singleLine);
+// One line shaped for painting, in pixels of the 1200-dpi layout from the line's top-left: its
+// glyph runs, its height and baseline, and how far its ink reaches above and below the baseline.
+struct ShapedLine {
+    QList<QGlyphRun> runs;
+    double height = 0;
+    double ascent = 0;
+    double inkAbove = 0; // ink above the baseline (0 for a line without ink)
+    double inkBelow = 0; // ink below the baseline
+    QRectF underline;    // empty when the face is not underlined
+};
+ShapedLine shapeLine(const QString& text, const FontSpec& face, Qt::Alignment halign,
+                     bool rightToLeft, double widthPx);
 } // namespace layout
 
 // Prepares documents from their bindings into pages of primitives.
@@ -54,12 +72,21 @@ private:
     QList<ReportBinding*> m_bindings;
     ReportBinding* binding(const QString& name) const;
     QHash<QString, layout::Result> m_layoutCache;
+    struct Fitted {
+        FontSpec face;
+        QStringList lines;
+        double lineHeightMm = 0;
+        double baselineMm = 0;
+    };
+    QHash<QString, Fitted> m_fitCache; // by text and box
     friend class Preparation;
 };
 
-// The current date as the documents print it: the computer's short date format, or
-// dd/MM/yyyy where no regional format is configured (the C locale).
-QString shortDate(const QDate& date);
+// The current date as the documents print it: the short date form of the computer's regional
+// format (day, month and year in its order and with its digits), or dd/MM/yyyy where none is
+// configured (the C locale). Direction marks are left out: the date box reads left to right,
+// and the marks of an Arabic format would reorder its parts.
+QString shortDate(const QDate& date, const QLocale& locale = QLocale::system());
 
 // Paints a prepared page at a scale of pxPerMm device pixels per millimetre, the paper's
 // top-left corner at the painter's origin.

@@ -46,6 +46,7 @@ struct FontSpec {
     QString family; // a Windows name: Times New Roman, Traditional Arabic, ...
     double points = 10;
     FontStyle style = FontStyle::Regular;
+    int stretch = 100; // width in percent of the face's own: a box's text is condensed to fit it
     bool operator==(const FontSpec&) const = default;
 };
 
@@ -111,6 +112,7 @@ struct PreparedItem {
     QColor background;
     bool rightToLeft = false;
     double lineHeightMm = 0; // distance between consecutive lines' tops
+    double baselineMm = -1;  // the first line's baseline below the top; negative: not placed yet
     QString text() const { return lines.join(QLatin1Char('\n')); }
 };
 
@@ -120,7 +122,7 @@ struct PreparedPage {
 };
 
 struct PreparedDocument {
-    static constexpr quint32 kFormatVersion = 1;
+    static constexpr quint32 kFormatVersion = 2;
     QString name;
     QString title;
     QList<PreparedPage> pages;

@@ -1,14 +1,23 @@
 #include "TestSupport.h"
 #include "controls/PreviewWindow.h"
 #include "data/DataSet.h"
+#include "reports/Documents.h"
 #include "reports/Reports.h"
+#include "fonts/Fonts.h"
 
+#include <QAbstractItemModel>
 #include <QBuffer>
 #include <QImage>
+#include <QListView>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolBar>
 
 using namespace zarvik;
 using namespace zarvik::test;
@@ -56,6 +65,18 @@ QString pdfText(const QString& pdf, const QStringList& extra = {}) {
     return text;
 }
 
+bool hasArabic(const QString& text) {
+    return text.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]")));
+}
+
+// Where the ink of a prepared line starts, in millimetres below its item's top.
+double inkTop(const PreparedItem& item, int line) {
+    const layout::ShapedLine shaped = layout::shapeLine(
+        item.lines[line], item.font, item.halign, item.rightToLeft,
+        std::max(1.0, (item.mm.width() - 2 * layout::kInsetXMm) * layout::kPxPerMm));
+    return item.baselineMm + line * item.lineHeightMm - shaped.inkAbove / layout::kPxPerMm;
+}
+
 } // namespace
 
 class TestReports : public QObject {
@@ -72,6 +93,23 @@ class TestReports : public QObject {
         reports = std::make_unique<ReportComponents>(*dm);
         b = dm->BenefisTable;
         b->setIndexFieldNames(QStringLiteral("Num_Dosier:A"));
+    }
+
+    // One of the six documents, prepared over the rows as its command would print them.
+    PreparedDocument prepareDocument(int which) {
+        const QList<const ReportDocument*> docs{&reports->frxReport1, &reports->frxReport2,
+                                                &reports->frxReport3, &reports->frxReport4,
+                                                &reports->frxReport5, &reports->frxReport6};
+        b->first();
+        reports->frxDBDataset4->range = ReportBinding::CurrentRow;
+        reports->frxDBDataset5->range = ReportBinding::CurrentRow;
+        return reports->prepare(*docs[which], today);
+    }
+
+    void sixDocuments() {
+        QTest::addColumn<int>("document");
+        for (int i = 0; i < 6; ++i)
+            QTest::newRow(qPrintable(QStringLiteral("frxReport%1").arg(i + 1))) << i;
     }
 
 private slots:
@@ -238,7 +276,20 @@ private slots:
                 continue;
             // No line starts below its box: rows never grow.
             QVERIFY(layout::kInsetYMm + (i.lines.size() - 1) * i.lineHeightMm < i.mm.height());
+            // A line whose ink would start below the box is not written at all.
+            for (int line = 0; line < i.lines.size(); ++line)
+                QVERIFY2(inkTop(i, line) < i.mm.height(), qPrintable(i.lines[line]));
         }
+        // The long name is condensed to the floor and then cut: its second word is not on the
+        // page, hidden or not.
+        bool cut = false;
+        for (const PreparedItem& i : d.pages[0].items)
+            if (i.text().startsWith(QString(40, QChar(0x0628)))) {
+                cut = true;
+                QCOMPARE(i.lines.size(), 1);
+                QCOMPARE(i.font.stretch, layout::kMinStretch);
+            }
+        QVERIFY(cut);
         QVERIFY(textsAt(d.pages[0], 10 + 160, 10 + 23).value(0).isEmpty()); // no INFO row: blank
     }
 
@@ -292,16 +343,15 @@ private slots:
                                 .arg(inkRight)));
     }
 
+    void lettersKeepToTheirBoxes_data() { sixDocuments(); }
     void lettersKeepToTheirBoxes() {
-        // Every Traditional and Simplified Arabic text of the forms and receipts is painted as
-        // printed and again in a box 10 mm taller; what the real box cuts off shows as ink
-        // missing from the first picture. (Arial and Times New Roman boxes of 14 pt in 5 mm cut
-        // the dots under their lowest letters with the original fonts too.)
-        start(kSchool + ";" + beneficiaries(1));
-        reports->frxDBDataset4->range = ReportBinding::CurrentRow;
+        // Every text box holding Arabic letters is painted as printed and again in a box 10 mm
+        // taller; what the real box cuts off shows as ink missing from the first picture.
+        QFETCH(int, document);
+        start(kSchool + ";" + beneficiaries(3));
         const double pxPerMm = 12;
-        auto ink = [&](const PreparedItem& item) {
-            QImage image(QSize(297, 297) * pxPerMm, QImage::Format_Grayscale8);
+        auto ink = [&](const PreparedItem& item, const QRectF& frame) {
+            QImage image((frame.size() * pxPerMm).toSize(), QImage::Format_Grayscale8);
             image.fill(Qt::white);
             PreparedPage page;
             page.items.append(item);
@@ -309,6 +359,7 @@ private slots:
             page.items.last().background = QColor();
             {
                 QPainter painter(&image);
+                painter.translate(-frame.topLeft() * pxPerMm);
                 paintPage(painter, page, pxPerMm);
             }
             qint64 sum = 0;
@@ -319,24 +370,80 @@ private slots:
             }
             return sum;
         };
+        const PreparedDocument d = prepareDocument(document);
         QStringList cut;
-        for (const ReportDocument* doc : {&reports->frxReport5, &reports->frxReport4}) {
-            const PreparedDocument d = reports->prepare(*doc, today);
-            for (const PreparedItem& item : d.pages[0].items) {
-                // A text longer than its box keeps its last line cut, as it must.
-                if (item.kind != PreparedItem::Text || item.lines.isEmpty() ||
-                    !item.font.family.endsWith(QStringLiteral("Arabic")) ||
-                    (item.lines.size() > 1 &&
-                     layout::kInsetYMm + item.lines.size() * item.lineHeightMm > item.mm.height()))
+        int boxes = 0;
+        for (const PreparedItem& item : d.pages[0].items) {
+            // A text longer than its box keeps its last line cut, as it must.
+            if (item.kind != PreparedItem::Text || !hasArabic(item.text()) ||
+                (item.lines.size() > 1 &&
+                 layout::kInsetYMm + item.lines.size() * item.lineHeightMm > item.mm.height()))
+                continue;
+            ++boxes;
+            PreparedItem roomy = item;
+            roomy.mm.adjust(0, item.vcenter ? -5 : 0, 0, item.vcenter ? 5 : 10);
+            const QRectF frame = roomy.mm.adjusted(-10, -10, 10, 10);
+            const qint64 shown = ink(item, frame), whole = ink(roomy, frame);
+            if (shown < whole * 0.995)
+                cut.append(item.text());
+        }
+        QVERIFY(boxes > 0);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    }
+
+    void everyLabelWordInThePdf_data() { sixDocuments(); }
+    void everyLabelWordInThePdf() {
+        // pdftotext finds every word of every fixed label: nothing is cut or wrapped away.
+        QFETCH(int, document);
+        start(kSchool + ";" + beneficiaries(3));
+        const PreparedDocument d = prepareDocument(document);
+        const QString pdf = program->dir.filePath(QStringLiteral("labels.pdf"));
+        reports->frxPDFExport1.write(d, pdf);
+        const QString text = pdfText(pdf, {QStringLiteral("-l"), QStringLiteral("1")});
+        const QList<ReportDocument> docs{
+            nominalList(),    nominalListByCategory(), nominalListByEstablishment(),
+            filingReceipts(), informationForm01(),     partialForm02()};
+        const QRegularExpression blank(QStringLiteral("\\s+"));
+        const QRegularExpression punctuation(QStringLiteral("[:/().،\\-]"));
+        QStringList missing;
+        int words = 0;
+        for (const Band& band : docs[document].bands) {
+            if (band.kind == Band::Closing && d.rowsPrinted == 0)
+                continue;
+            for (const TextBox& box : band.texts) {
+                if (box.content.kind != Content::Literal)
                     continue;
-                PreparedItem roomy = item;
-                roomy.mm.adjust(0, item.vcenter ? -5 : 0, 0, item.vcenter ? 5 : 10);
-                const qint64 shown = ink(item), whole = ink(roomy);
-                if (shown < whole * 0.995)
-                    cut.append(item.text());
+                for (QString word : box.content.text.split(blank, Qt::SkipEmptyParts)) {
+                    // Punctuation stands apart in the extracted text.
+                    for (const QString& part : word.replace(punctuation, QStringLiteral(" "))
+                                                   .split(blank, Qt::SkipEmptyParts)) {
+                        if (!hasArabic(part))
+                            continue;
+                        ++words;
+                        if (!text.contains(part))
+                            missing.append(part);
+                    }
+                }
             }
         }
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+        QCOMPARE(words > 0, document != 5); // model 02 prints values only
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+    }
+
+    void dateWithoutDirectionMarks_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("ar_DZ") << "ar_DZ"
+                               << "5/3/2026";
+        QTest::newRow("fr_DZ") << "fr_DZ"
+                               << "05/03/2026";
+        QTest::newRow("C") << "C"
+                           << "05/03/2026";
+    }
+    void dateWithoutDirectionMarks() {
+        QFETCH(QString, locale);
+        QFETCH(QString, printed);
+        QCOMPARE(shortDate(QDate(2026, 3, 5), QLocale(locale)), printed);
     }
 
     void showReportGoesThroughThePreviewSeam() {
@@ -349,6 +456,108 @@ private slots:
         QCOMPARE(preview.shown.size(), 2);
         QCOMPARE(preview.shown[0].name, QStringLiteral("frxReport1"));
         QCOMPARE(preview.shown[1].rowsPrinted, 2);
+    }
+
+    void previewAsAClerkWorksInIt() {
+        // Through the preview seam, the real preview window, 800 pixels wide as on a small
+        // screen, with the program's own window font.
+        start(kSchool + ";" + beneficiaries(60));
+        registerFonts();
+        const QFont appFont = QApplication::font();
+        QApplication::setFont(windowsFont(QStringLiteral("Tahoma"), 8));
+        struct Clerk : PreviewService {
+            std::function<void(PreviewWindow&)> work;
+            void show(PreparedDocument doc, ReportComponents& owner) override {
+                PreviewWindow window(std::move(doc), &owner.frxPDFExport1);
+                window.setWindowState(Qt::WindowNoState);
+                window.resize(800, 600);
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                work(window);
+                window.accept();
+            }
+        } clerk;
+        setPreviewService(&clerk);
+        clerk.work = [&](PreviewWindow& w) {
+            // Every command of both rows shows whole inside its bar.
+            const QList<QToolBar*> bars = w.findChildren<QToolBar*>();
+            QCOMPARE(bars.size(), 2);
+            for (QToolBar* bar : bars)
+                for (QAction* a : bar->actions()) {
+                    QWidget* shown = bar->widgetForAction(a);
+                    QVERIFY2(shown && shown->isVisible() && bar->rect().contains(shown->geometry()),
+                             qPrintable(a->text()));
+                }
+            auto* scroll = w.findChild<QScrollArea*>();
+            QScrollBar* vertical = scroll->verticalScrollBar();
+            auto matchShown = [&] {
+                auto* view = qobject_cast<PageView*>(scroll->widget());
+                const QRect at = view->toPixels(view->highlight()).toRect();
+                const QRect inViewport(view->mapTo(scroll->viewport(), at.topLeft()), at.size());
+                return scroll->viewport()->rect().contains(inViewport);
+            };
+            // A search goes to its match's page and scrolls it into view.
+            w.setZoom(2);
+            QVERIFY(w.find(QStringLiteral("اسم40")));
+            QCOMPARE(w.currentPage(), 1);
+            QVERIFY(vertical->value() > 0);
+            QVERIFY(matchShown());
+            // ... and says so when there is none.
+            QVERIFY(!w.find(QStringLiteral("لا شيء كهذا")));
+            QVERIFY(w.message().contains(QStringLiteral("لا شيء كهذا")));
+            // Another page shows from its top.
+            vertical->setValue(vertical->maximum());
+            w.nextPage();
+            QCOMPARE(w.currentPage(), 2);
+            QCOMPARE(vertical->value(), vertical->minimum());
+            // The clerk types a page number.
+            auto* number = w.findChild<QSpinBox*>(QStringLiteral("PreviewPageNumber"));
+            number->setFocus();
+            number->selectAll();
+            QTest::keyClicks(number, QStringLiteral("1"));
+            QTest::keyClick(number, Qt::Key_Return);
+            QCOMPARE(w.currentPage(), 0);
+            // Fit to width and to the page.
+            QWidget* page = scroll->widget();
+            w.fitWidth();
+            QVERIFY(page->width() <= scroll->viewport()->width());
+            QVERIFY(page->width() > scroll->viewport()->width() * 0.9);
+            w.fitPage();
+            QApplication::processEvents(); // the scroll bars go once the page is laid out
+            QVERIFY(page->width() <= scroll->viewport()->width() &&
+                    page->height() <= scroll->viewport()->height());
+            QVERIFY(page->height() > scroll->viewport()->height() * 0.9 ||
+                    page->width() > scroll->viewport()->width() * 0.9);
+            // Printing keeps the orientation chosen in the page setup.
+            w.setUpPrinter();
+            QCOMPARE(w.printer().pageLayout().orientation(), QPageLayout::Landscape);
+            w.applyPageSetup(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(10, 10, 10, 10)));
+            w.setUpPrinter();
+            QCOMPARE(w.printer().pageLayout().orientation(), QPageLayout::Portrait);
+        };
+        reports->ShowReport(reports->frxReport1);
+
+        // Thumbnails: one for every page, drawn as the list shows them.
+        reports->frxDBDataset4->range = ReportBinding::AllFromFirst;
+        clerk.work = [&](PreviewWindow& w) {
+            auto* thumbs = w.findChild<QListView*>(QStringLiteral("PreviewThumbnails"));
+            QCOMPARE(thumbs->model()->rowCount(), 60);
+            QCOMPARE(w.thumbnailsDrawn(), 0); // the pages tab is not open
+            w.findChild<QTabWidget*>()->setCurrentWidget(thumbs);
+            thumbs->viewport()->repaint();
+            const int first = w.thumbnailsDrawn();
+            QVERIFY(first > 0 && first < 20);
+            thumbs->scrollToBottom();
+            thumbs->viewport()->repaint();
+            QVERIFY(w.thumbnailsDrawn() > first && w.thumbnailsDrawn() < 40);
+            // Choosing a thumbnail shows its page.
+            thumbs->setCurrentIndex(thumbs->model()->index(59, 0));
+            QCOMPARE(w.currentPage(), 59);
+        };
+        reports->ShowReport(reports->frxReport5);
+        setPreviewService(nullptr);
+        QApplication::setFont(appFont);
     }
 
     void savedDocuments() {
