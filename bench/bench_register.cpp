@@ -1,14 +1,21 @@
-// Opens, sorts and filters 20,000 beneficiaries; times single search keystrokes.
+// Opens, sorts and filters 20,000 beneficiaries; times single search keystrokes, then the same
+// through the register window offscreen: opening it, a keystroke in its search box with the
+// grid's repaint, and a title click (re-sort and repaint).
+#include "controls/DBGrid.h"
 #include "data/DataSet.h"
 #include "data/Dialogs.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
+#include "register/AsSearchBox.h"
 #include "register/SearchFilter.h"
+#include "register/TForm3.h"
 #include "tools/DatabaseFile.h"
 #include "tools/SampleData.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +26,86 @@ static double ms(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
 
+namespace {
+
+struct Stats {
+    std::vector<double> v;
+    void add(double x) { v.push_back(x); }
+    void print(const char* what) {
+        std::sort(v.begin(), v.end());
+        std::printf("%s, %zu runs: median %.2f ms, p90 %.2f ms, max %.2f ms\n", what, v.size(),
+                    v[v.size() / 2], v[v.size() * 9 / 10], v.back());
+    }
+};
+
+// Opening the window, typing into its search box and clicking its titles, each followed by the
+// repaint the clerk waits for.
+void benchWindow(Tdm& module) {
+    dm = &module;
+    DataSet* b = module.BenefisTable;
+    b->setFiltered(false);
+    b->setIndexFieldNames(QString());
+    QElapsedTimer t;
+    t.start();
+    auto* w = new TForm3;
+    w->FormCreate();
+    w->show();
+    QApplication::processEvents();
+    w->repaint();
+    const double openMs = ms(t);
+    std::printf("\nwindow over %d rows (offscreen %dx%d)\n", b->recordCount(), w->width(),
+                w->height());
+    std::printf("open the register window (create, start-up, show, first paint): %.1f ms\n",
+                openMs);
+
+    QWidget* grid = w->DBGrid1->viewport();
+    const QStringList typed{QStringLiteral("محمد"), QStringLiteral("ben"), QStringLiteral("1234"),
+                            QStringLiteral("'%_")};
+    Stats keys;
+    for (int round = 0; round < 5; ++round) {
+        for (const QString& text : typed) {
+            for (QChar c : text) {
+                t.restart();
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(w->AsSearchBox1, &press);
+                w->AsSearchBox1->repaint();
+                grid->repaint();
+                keys.add(ms(t));
+            }
+            for (int i = 0; i < text.size(); ++i) {
+                t.restart();
+                QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+                QApplication::sendEvent(w->AsSearchBox1, &back);
+                w->AsSearchBox1->repaint();
+                grid->repaint();
+                keys.add(ms(t));
+            }
+        }
+    }
+    keys.print("search keystroke with the grid's repaint");
+
+    Stats titles;
+    QHeaderView* header = w->DBGrid1->horizontalHeader();
+    for (int round = 0; round < 4; ++round) {
+        for (int column : {0, 1, 2, 5, 0}) {
+            t.restart();
+            emit header->sectionClicked(column);
+            grid->repaint();
+            header->viewport()->repaint();
+            titles.add(ms(t));
+        }
+    }
+    titles.print("title click (re-sort and repaint)");
+    delete w;
+    dm = nullptr;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int rows = argc > 1 ? atoi(argv[1]) : 20000;
     QTemporaryDir dir;
     const QString path = dir.path() + "/DB5000.db";
@@ -74,5 +159,6 @@ int main(int argc, char** argv) {
         times.size(), first, times[times.size() / 2], times[times.size() * 9 / 10], times.back());
     std::printf("a correction posted under the search: %.2f ms; the next keystroke: %.2f ms\n",
                 postMs, afterEditMs);
+    benchWindow(module);
     return 0;
 }

@@ -136,8 +136,12 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(t
     connect(m_model, &DataSetModel::currentRowChanged, this, [this](int row) {
         m_syncing = true;
         if (row >= 0 && row < m_model->rowCount()) {
-            selectRow(row);
-            scrollTo(m_model->index(row, 0));
+            // The view's current index follows too, so that the grid taking the focus later
+            // does not put its own first row forward as current.
+            const QModelIndex at = m_model->index(row, std::max(0, currentIndex().column()));
+            selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+            scrollTo(at);
         } else {
             clearSelection();
         }

@@ -62,6 +62,13 @@ void wireForms() {
     QObject::connect(Form6, &TForm6::homeRequested, Form1, [] { showWindow(Form1); });
     QObject::connect(Form3, &TForm3::homeRequested, Form1, [] { showWindow(Form1); });
     QObject::connect(Form3, &TForm3::digitizationRequested, Form11, [] { showWindow(Form11); });
+    QObject::connect(Form3, &TForm3::recordFormRequested, Form4, [] { showWindow(Form4); });
+    QObject::connect(Form3, &TForm3::categoriesRequested, Form5, [] { showWindow(Form5); });
+    QObject::connect(Form3, &TForm3::receivingRequested, Form9, [] { showWindow(Form9); });
+    QObject::connect(Form3, &TForm3::establishmentRequested, Form7, [] { showWindow(Form7); });
+    QObject::connect(Form3, &TForm3::aboutRequested, Form10, [] { showWindow(Form10); });
+    // The register's backupRequested, restoreRequested and emptyRequested go to the maintenance
+    // commands once they are built.
     QObject::connect(Form11, &TForm11::settingsRequested, Form6, [] { showWindow(Form6); });
 }
 
