@@ -3,8 +3,12 @@
 #include "register/ExcelExport.h"
 #include "workbook/XlsxReader.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <csignal>
 #include <sys/resource.h>
 #include <zip.h>
@@ -109,6 +113,15 @@ class TestExport : public QObject {
         benefis = program->start().BenefisTable;
         benefis->setIndexFieldNames(QStringLiteral("Num_Dosier:A"));
         out = program->path() + QStringLiteral("liste.XLSX");
+    }
+
+    // More rows, so that the export reports its progress several times.
+    void addRows(int count) {
+        QStringList values;
+        for (int i = 0; i < count; ++i)
+            values.append(QStringLiteral("(%1, 'n%1')").arg(100 + i));
+        program->sql("INSERT INTO Benefis (Num_Dosier, Nom_B) VALUES " + values.join(','));
+        benefis->refresh();
     }
 
 private slots:
@@ -238,11 +251,7 @@ private slots:
         QFETCH(int, cancelAt);
         QFETCH(bool, existing);
         start();
-        QStringList values;
-        for (int i = 0; i < 600; ++i)
-            values.append(QStringLiteral("(%1, 'n%1')").arg(100 + i));
-        program->sql("INSERT INTO Benefis (Num_Dosier, Nom_B) VALUES " + values.join(','));
-        benefis->refresh();
+        addRows(600);
         if (existing)
             writeFile(out, "the previous export");
         QList<int> seen;
@@ -299,6 +308,40 @@ private slots:
         QVERIFY(filesIn(program->path() + "sub").isEmpty());
         if (full)
             QCOMPARE(contents(target), QByteArray("the previous export"));
+    }
+
+    // While the command runs: the progress window "Exporting..." with its cancel button, the
+    // busy cursor, the grid held still. Cancelling there writes nothing and tells nothing.
+    void progressWindowCancels() {
+        start();
+        addRows(600);
+        QList<bool> busy;
+        BusyCursor::setHook([&busy](bool on) { busy.append(on); });
+        QString label;
+        bool frozen = false;
+        bool busyAtCancel = false;
+        QTimer::singleShot(0, [&] {
+            auto* window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            label = window->labelText();
+            frozen = benefis->controlsDisabled();
+            busyAtCancel = !busy.isEmpty() && busy.last();
+            QPushButton* cancel = window->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            cancel->click();
+        });
+        program->dialogs.fileNames.enqueue(out);
+        const bool written = ExcelExport().execute(*benefis, dm->SaveDialog2);
+        BusyCursor::setHook({});
+        QVERIFY(!written);
+        QCOMPARE(label, QStringLiteral("Exporting..."));
+        QVERIFY(frozen);
+        QVERIFY(busyAtCancel);
+        QCOMPARE(busy, (QList<bool>{true, false}));
+        QVERIFY(!benefis->controlsDisabled());
+        QCOMPARE(filesIn(program->path()), QStringList{"DB5000.db"});
+        QVERIFY(program->dialogs.texts("information").isEmpty());
     }
 
     // The command: the save dialog's name (".XLSX" added), remembered and proposed the next
