@@ -1,14 +1,18 @@
 // Reads a 50,000-row, 15-column workbook to text, with its texts inline and in the shared-strings
-// table, and imports the first into the digitization table.
+// table, imports the first into the digitization table, then imports it again through the
+// digitization window (offscreen, from the file chosen to the count message).
 // Usage: bench_digitization [ROWS] [--keep FILE]   (--keep writes the workbook to FILE too)
 #include "data/Dialogs.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
 #include "digitization/DigitizationImport.h"
+#include "controls/WindowKit.h"
+#include "digitization/TForm11.h"
+#include "program/Forms.h"
 #include "tools/DatabaseFile.h"
 #include "workbook/XlsxReader.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +62,8 @@ static void writeWorkbook(const QString& path, int rows, bool inlineStrings) {
         worksheet_write_number(ws, lxw_row_t(r), 7, 2015, nullptr);
         worksheet_write_number(ws, lxw_row_t(r), 8, r % 900 + 1, nullptr);
         worksheet_write_string(ws, lxw_row_t(r), 9, "الجزائر الوسطى", nullptr);
-        worksheet_write_string(ws, lxw_row_t(r), 10, "السنة الثالثة ابتدائي", nullptr);
+        // The level within niveau's 20 characters: a longer value is refused when stored.
+        worksheet_write_string(ws, lxw_row_t(r), 10, "السنة الثالثة", nullptr);
         worksheet_write_number(ws, lxw_row_t(r), 11, r % 4 + 1, nullptr);
         worksheet_write_string(ws, lxw_row_t(r), 12, "ابتدائي", nullptr);
         worksheet_write_number(ws, lxw_row_t(r), 13, r % 50, nullptr);
@@ -94,8 +99,35 @@ static void readToText(const QString& path, const char* kind) {
         readMs, cells, chars, rssRead / 1024.0, (rssRead - rssBefore) / 1024.0);
 }
 
+// The import as the clerk runs it: the window's import button, the file chosen in the dialog,
+// up to the count message; the grid, the progress bar and its percentage live.
+static void importThroughWindow(const QString& path) {
+    QTemporaryDir dir;
+    createDatabaseFile(dir.filePath("DB5000.db"), password::configured());
+    ScriptedDialogs dialogs;
+    setDialogs(&dialogs);
+    createForms(dir.path());
+    showWindow(Form11);
+    QCoreApplication::processEvents();
+    int progressSteps = 0;
+    QObject::connect(Form11->ProgressBar1, &QProgressBar::valueChanged, [&] { ++progressSteps; });
+    dialogs.fileNames.enqueue(path);
+    QElapsedTimer t;
+    t.start();
+    Form11->BitBtn1Click();
+    const double ms = t.nsecsElapsed() / 1e6;
+    const QString last = dialogs.shown.isEmpty() ? QString() : dialogs.shown.last().text;
+    std::printf("import through the window (file chosen to count message): %.0f ms, %d grid rows, "
+                "%d progress steps; last box: %s\n",
+                ms, Form11->DBGrid1->model()->rowCount(), progressSteps, qPrintable(last));
+    destroyForms();
+    setDialogs(nullptr);
+}
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int rows = args.size() > 1 && !args[1].startsWith("--") ? args[1].toInt() : 50000;
     QTemporaryDir dir;
@@ -140,5 +172,7 @@ int main(int argc, char** argv) {
                 importMs, result.rowCount, result.refused, qint64(dialogs.shown.size()),
                 peakRssKiB() / 1024.0);
     setDialogs(nullptr);
+
+    importThroughWindow(path);
     return 0;
 }

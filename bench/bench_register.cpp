@@ -2,10 +2,12 @@
 // through the register window offscreen: opening it, a keystroke in its search box with the
 // grid's repaint, and a title click (re-sort and repaint).
 #include "controls/DBGrid.h"
+#include "controls/Style.h"
 #include "data/DataSet.h"
 #include "data/Dialogs.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
+#include "fonts/Fonts.h"
 #include "register/AsSearchBox.h"
 #include "register/SearchFilter.h"
 #include "register/TForm3.h"
@@ -32,9 +34,10 @@ struct Stats {
     std::vector<double> v;
     void add(double x) { v.push_back(x); }
     void print(const char* what) {
+        const double first = v.front();
         std::sort(v.begin(), v.end());
-        std::printf("%s, %zu runs: median %.2f ms, p90 %.2f ms, max %.2f ms\n", what, v.size(),
-                    v[v.size() / 2], v[v.size() * 9 / 10], v.back());
+        std::printf("%s, %zu runs: first %.2f ms, median %.2f ms, p90 %.2f ms, max %.2f ms\n", what,
+                    v.size(), first, v[v.size() / 2], v[v.size() * 9 / 10], v.back());
     }
 };
 
@@ -84,6 +87,14 @@ void benchWindow(Tdm& module) {
     }
     keys.print("search keystroke with the grid's repaint");
 
+    Stats paints;
+    for (int i = 0; i < 20; ++i) {
+        t.restart();
+        grid->repaint();
+        paints.add(ms(t));
+    }
+    paints.print("the grid's repaint alone");
+
     Stats titles;
     QHeaderView* header = w->DBGrid1->horizontalHeader();
     for (int round = 0; round < 4; ++round) {
@@ -106,6 +117,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The look the clerk gets: the program's fonts and visual style.
+    registerFonts();
+    app.setFont(windowsFont(QStringLiteral("Tahoma"), 8));
+    applyVisualStyle(app);
     const int rows = argc > 1 ? atoi(argv[1]) : 20000;
     QTemporaryDir dir;
     const QString path = dir.path() + "/DB5000.db";

@@ -16,6 +16,7 @@ DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     alignTextToLayout(lineEdit(), layoutDirection());
+    lineEdit()->setValidator(new SingleLineValidator(lineEdit()));
     connect(this, &QComboBox::activated, this, [this] {
         if (startEdit())
             m_modified = true;
@@ -30,6 +31,9 @@ void DBComboBox::reset() {
     Field* f = field();
     const bool live = f && active();
     lineEdit()->setReadOnly(!live);
+    // Typing and pasting stop at the field's size, as in an edit box.
+    lineEdit()->setMaxLength(f && f->dataType() == FieldType::Text && f->size() > 0 ? f->size()
+                                                                                    : 32767);
     m_loading = true;
     QString value;
     if (live) {
@@ -53,7 +57,8 @@ void DBComboBox::keyPressEvent(QKeyEvent* e) {
     }
     const QString t = e->text();
     if ((!t.isEmpty() && t[0].isPrint()) || e->key() == Qt::Key_Backspace ||
-        e->key() == Qt::Key_Delete) {
+        e->key() == Qt::Key_Delete || e->matches(QKeySequence::Paste) ||
+        e->matches(QKeySequence::Cut)) {
         if (!startEdit()) {
             e->accept();
             return;

@@ -8,11 +8,49 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace zarvik {
 
+namespace {
+bool isIntegerCharacter(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
+           c == QLatin1Char('-');
+}
+} // namespace
+
+QValidator::State SingleLineValidator::validate(QString& text, int& pos) const {
+    auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') ||
+               c == QLatin1Char('\f') || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    };
+    qsizetype cut = -1;
+    for (qsizetype i = 0; i < text.size() && cut < 0; ++i)
+        if (isBreak(text[i]))
+            cut = i;
+    if (cut >= 0) {
+        // What arrived ends at the cursor: its lines after the first go, the text that stood
+        // after the cursor stays. A break after the cursor ends the box's text there.
+        text = pos > cut ? text.left(cut) + text.mid(pos) : text.left(cut);
+        pos = int(cut);
+    }
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\t')) {
+            text[i] = QLatin1Char(' ');
+        } else if (c.category() == QChar::Other_Control) {
+            text.remove(i, 1);
+            if (pos > i)
+                --pos;
+        }
+    }
+    return Acceptable;
+}
+
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new SingleLineValidator(this));
     connect(this, &QLineEdit::textEdited, this, [this] { markModified(); });
     setReadOnly(true);
     alignToLayout();
@@ -86,10 +124,16 @@ void DBEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     Field* f = field();
-    if (printable && f && m_mask.isEmpty() && f->dataType() == FieldType::Integer) {
-        for (QChar c : t) {
-            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
-                  c == QLatin1Char('-'))) {
+    if (f && m_mask.isEmpty() && f->dataType() == FieldType::Integer) {
+        // A pasted text meets the same rule as typed keys (its first line is what a paste
+        // brings into a single-line box).
+        const QString added = printable ? t
+                              : e->matches(QKeySequence::Paste)
+                                  ? QApplication::clipboard()->text().section(
+                                        QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0)
+                                  : QString();
+        for (QChar c : added) {
+            if (!isIntegerCharacter(c)) {
                 beep();
                 e->accept();
                 return;

@@ -4,6 +4,7 @@
 #include "controls/MaskEngine.h"
 
 #include <QLineEdit>
+#include <QValidator>
 
 namespace zarvik {
 
@@ -11,6 +12,15 @@ namespace zarvik {
 // Qt would align numbers, dates and Latin names to the left by their own direction. A centred
 // box stays centred.
 void alignTextToLayout(QLineEdit* box, Qt::LayoutDirection direction);
+
+// Keeps a single-line box to one line: text that arrives with line breaks (a paste, a drop)
+// keeps only its first line, tabs become blanks and other control characters are dropped. The
+// box's maximum length then applies to what is left.
+class SingleLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& text, int& pos) const override;
+};
 
 // An edit box bound to one field of the current row. Accepts at most the field's size; an
 // integer field takes only 0-9, + and -; a masked field follows its edit mask. Typing starts an

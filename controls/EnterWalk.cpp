@@ -12,6 +12,14 @@ namespace zarvik {
 
 namespace {
 
+// The widget that takes the focus when w is given it: an editable combo box's line edit hands
+// it to the combo box itself.
+QWidget* focusGoesTo(QWidget* w) {
+    while (w->focusProxy())
+        w = w->focusProxy();
+    return w;
+}
+
 class EnterFilter : public QObject {
 public:
     using QObject::QObject;
@@ -32,7 +40,8 @@ public:
             QWidget* next = target->nextInFocusChain();
             while (next && next != target &&
                    (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() ||
-                    !next->isEnabled() || next->window() != target->window()))
+                    !next->isEnabled() || next->window() != target->window() ||
+                    focusGoesTo(next) == target))
                 next = next->nextInFocusChain();
             if (next && next != target)
                 next->setFocus(Qt::TabFocusReason);

@@ -52,20 +52,35 @@ int run(QMessageBox::Icon icon, const QString& caption, const QString& text,
     return box.exec();
 }
 
-// Reads a stored filter such as "excel|*.xlsx" or "*.xls||*.xlsx" into Qt's form.
-QString qtFilter(const QString& filter) {
+// One entry of a stored filter: its label and its patterns ("*.xls;*.xlsx").
+struct FilterEntry {
+    QString label;
+    QString pattern;
+    QString qtForm() const {
+        return QStringLiteral("%1 (%2)").arg(
+            label, QString(pattern).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    }
+};
+
+// Reads a stored filter such as "excel|*.xlsx" or "*.xls||*.xlsx" into its entries.
+QList<FilterEntry> filterEntries(const QString& filter) {
     if (filter.isEmpty())
         return {};
     const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
+    QList<FilterEntry> out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString pattern = parts[i + 1].isEmpty() ? parts[i] : parts[i + 1];
-        const QString label = parts[i].isEmpty() ? pattern : parts[i];
-        out.append(QStringLiteral("%1 (%2)").arg(
-            label, QString(pattern).replace(QLatin1Char(';'), QLatin1Char(' '))));
+        out.append({parts[i].isEmpty() ? pattern : parts[i], pattern});
     }
     if (parts.size() % 2 == 1 && !parts.last().isEmpty())
-        out.append(QStringLiteral("%1 (%1)").arg(parts.last()));
+        out.append({parts.last(), parts.last()});
+    return out;
+}
+
+QString qtFilter(const QString& filter) {
+    QStringList out;
+    for (const FilterEntry& e : filterEntries(filter))
+        out.append(e.qtForm());
     return out.join(QLatin1String(";;"));
 }
 
@@ -98,9 +113,36 @@ void MessageDialogs::information(const QString& text) {
     run(QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-QString MessageDialogs::openFileName(const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
-                                        qtFilter(filter));
+void MessageDialogs::warning(const QString& text) {
+    run(QMessageBox::Warning, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+std::unique_ptr<QFileDialog> makeOpenDialog(const QString& filter, const QString& selectedFilter) {
+    auto dialog = std::make_unique<QFileDialog>(QApplication::activeWindow());
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    const QList<FilterEntry> entries = filterEntries(filter);
+    QStringList names;
+    for (const FilterEntry& e : entries)
+        names.append(e.qtForm());
+    if (!names.isEmpty())
+        dialog->setNameFilters(names);
+    // The entry that shows the files the command takes, whatever its place in the list.
+    for (const FilterEntry& e : entries) {
+        if (!selectedFilter.isEmpty() &&
+            e.pattern.split(QLatin1Char(';')).contains(selectedFilter, Qt::CaseInsensitive)) {
+            dialog->selectNameFilter(e.qtForm());
+            break;
+        }
+    }
+    return dialog;
+}
+
+QString MessageDialogs::openFileName(const QString& filter, const QString& selectedFilter) {
+    const std::unique_ptr<QFileDialog> dialog = makeOpenDialog(filter, selectedFilter);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().constFirst();
 }
 
 QString MessageDialogs::saveFileName(const QString& filter, const QString& proposed) {

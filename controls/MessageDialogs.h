@@ -2,6 +2,10 @@
 
 #include "data/Dialogs.h"
 
+#include <memory>
+
+class QFileDialog;
+
 namespace zarvik {
 
 // The dialogs service with real Qt message boxes and file dialogs.
@@ -13,9 +17,14 @@ public:
     bool okCancel(const QString& text) override;
     void error(const QString& text, const QString& caption) override;
     void information(const QString& text) override;
-    QString openFileName(const QString& filter) override;
+    void warning(const QString& text) override;
+    QString openFileName(const QString& filter, const QString& selectedFilter = QString()) override;
     QString saveFileName(const QString& filter, const QString& proposed = QString()) override;
 };
+
+// The open dialog the service shows: a stored filter ("*.xls||*.xlsx", "excel|*.xlsx") as its
+// list of name filters, started on the entry whose pattern is selectedFilter.
+std::unique_ptr<QFileDialog> makeOpenDialog(const QString& filter, const QString& selectedFilter);
 
 // Installs the busy-cursor hook of the data layer (an override cursor while it works).
 void installBusyCursor();

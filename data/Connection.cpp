@@ -146,11 +146,12 @@ void Connection::open() {
         sqlite3_close(db);
         throw DatabaseError(QStringLiteral("Cannot open the database file: %1").arg(message));
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, m_busyTimeout);
     sqlite3_extended_result_codes(db, 1);
     m_db = db;
     try {
         checkPassword(param(QStringLiteral("Password")));
+        checkWritable();
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -162,25 +163,69 @@ void Connection::checkPassword(const QString& password) {
     // Reading the schema also tells a database from any other file.
     QByteArray salt, hash;
     int rounds = 0;
+    bool stamped = false;
     try {
-        Statement check(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        check.step();
-        Statement auth(m_db, QStringLiteral("SELECT salt, rounds, hash FROM %1")
-                                 .arg(QLatin1String(password::kAuthView)));
-        if (auth.step()) {
-            salt = QByteArray::fromHex(auth.column(0).toString().toLatin1());
-            rounds = auth.column(1).toInt();
-            hash = QByteArray::fromHex(auth.column(2).toString().toLatin1());
+        Statement check(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"));
+        check.bind(1, QString::fromLatin1(password::kAuthView));
+        stamped = check.step() && check.column(0).toInt() > 0;
+        if (stamped) {
+            Statement auth(m_db, QStringLiteral("SELECT salt, rounds, hash FROM %1")
+                                     .arg(QLatin1String(password::kAuthView)));
+            if (auth.step()) {
+                salt = QByteArray::fromHex(auth.column(0).toString().toLatin1());
+                rounds = auth.column(1).toInt();
+                hash = QByteArray::fromHex(auth.column(2).toString().toLatin1());
+            }
         }
     } catch (const DatabaseError& e) {
         if (e.message().contains(QLatin1String("no such table")))
-            throw DatabaseError(
-                QStringLiteral("Not a valid password: the file carries no password record"));
-        throw;
+            stamped = false;
+        else
+            throw;
     }
-    if (salt.isEmpty() || hash.isEmpty() || rounds <= 0 || rounds > 10'000'000 ||
+    // An empty file, or any SQLite file without the program's password record, is not this
+    // program's database: saying the password is wrong would send the clerk the wrong way.
+    if (!stamped)
+        throw DatabaseError(QStringLiteral("The file is not a database of this program: it "
+                                           "carries no password record"));
+    // Only the program's own cost is accepted: the file must not choose how long the start
+    // takes.
+    if (salt.isEmpty() || hash.isEmpty() || rounds != password::kRounds ||
         password::derive(password, salt, rounds) != hash)
         throw DatabaseError(QStringLiteral("Not a valid password"));
+}
+
+void Connection::checkWritable() {
+    // SQLite opens a file it may not write read-only without a word, and a folder that takes
+    // no journal fails only at the first write. Both are found here, at the start, by a write
+    // that is rolled back at once.
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        throw DatabaseError(
+            QStringLiteral("The database file is read-only: the program cannot store anything "
+                           "in it"));
+    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return; // another program is writing: its lock, not the file, stops us now
+    if (rc == SQLITE_OK) {
+        // Rewriting the header's user version with its own value touches the file's first
+        // page, which needs the journal beside the file.
+        int version = 0;
+        {
+            Statement read(m_db, QStringLiteral("PRAGMA user_version"));
+            if (read.step())
+                version = read.column(0).toInt();
+        }
+        const QByteArray write =
+            QByteArrayLiteral("PRAGMA user_version = ") + QByteArray::number(version);
+        rc = sqlite3_exec(m_db, write.constData(), nullptr, nullptr, nullptr);
+    }
+    const QString reason = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
+        throw DatabaseError(
+            QStringLiteral("The database cannot be written: %1 (the file or its folder "
+                           "allows no writing)")
+                .arg(reason));
 }
 
 void Connection::close() {
@@ -202,7 +247,17 @@ void Connection::startTransaction() {
 }
 
 void Connection::commit() {
-    execSql(QStringLiteral("COMMIT"));
+    try {
+        execSql(QStringLiteral("COMMIT"));
+    } catch (const DatabaseError& e) {
+        // SQLite keeps a transaction whose COMMIT failed (another program's lock) open; every
+        // later statement would run inside it and be lost at exit. The busy timeout has
+        // already retried, so the transaction is rolled back and the failure reported.
+        if (m_db && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_inTransaction = false;
+        throw DatabaseError(QStringLiteral("The changes were not stored: %1").arg(e.message()));
+    }
     m_inTransaction = false;
 }
 
@@ -258,6 +313,46 @@ int Connection::execSql(const QString& sql, const QVariantList& values) {
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
     }
     return sqlite3_changes(db);
+}
+
+int Connection::execSingleRow(const QString& sql, const QVariantList& values) {
+    sqlite3* db = handle();
+    // Outside a transaction the savepoint opens one, and releasing it commits.
+    const bool outermost = sqlite3_get_autocommit(db) != 0;
+    execSql(QStringLiteral("SAVEPOINT zarvik_single_row"));
+    auto undo = [&] {
+        if (outermost) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(db, "ROLLBACK TO zarvik_single_row", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "RELEASE zarvik_single_row", nullptr, nullptr, nullptr);
+        }
+    };
+    int changed = 0;
+    try {
+        changed = execSql(sql, values);
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (changed != 1) {
+        undo();
+        return changed;
+    }
+    try {
+        execSql(QStringLiteral("RELEASE zarvik_single_row"));
+    } catch (const DatabaseError& e) {
+        // Only an outermost release commits, and only a commit can fail here.
+        undo();
+        throw DatabaseError(QStringLiteral("The change was not stored: %1").arg(e.message()));
+    }
+    return changed;
+}
+
+void Connection::setBusyTimeout(int ms) {
+    m_busyTimeout = ms;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, ms);
 }
 
 void Connection::clearStatements() {

@@ -63,12 +63,18 @@ public:
     sqlite3* handle() const;
 
     void startTransaction();
+    // A commit that fails rolls the transaction back and raises: the connection is never left
+    // inside a transaction that it believes closed.
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
     // Runs one statement with bound values; returns the number of rows changed.
     int execSql(const QString& sql, const QVariantList& values = {});
+    // Runs one statement meant to change exactly one row, inside a savepoint: when it would
+    // change any other number of rows, its changes are undone. Returns how many rows it changed
+    // or would have changed.
+    int execSingleRow(const QString& sql, const QVariantList& values = {});
     qint64 lastInsertId() const;
 
     // Data sets register themselves so that closing the connection closes them.
@@ -77,13 +83,19 @@ public:
 
     [[noreturn]] void raise(const QString& context = QString()) const;
 
+    // How long a statement waits for another program's lock before it fails (milliseconds).
+    void setBusyTimeout(int ms);
+    int busyTimeout() const { return m_busyTimeout; }
+
 private:
     void checkPassword(const QString& password);
+    void checkWritable();
     void clearStatements();
     QHash<QString, sqlite3_stmt*> m_statements;
     QStringList m_params;
     sqlite3* m_db = nullptr;
     bool m_inTransaction = false;
+    int m_busyTimeout = 2000;
     QList<DataSet*> m_dataSets;
 };
 

@@ -140,7 +140,8 @@ public:
     int updatesPending() const { return int(m_journal.size()); }
     // Replays the journal in one transaction. Returns how many changes failed; when more than
     // maxErrors fail (maxErrors >= 0) everything is rolled back and the journal kept whole.
-    // Applied changes leave the journal.
+    // Applied changes leave the journal. When the closing commit fails, nothing reaches the
+    // file, the journal stays whole and the error is raised.
     int applyUpdates(int maxErrors = -1);
     void commitUpdates(); // forgets the journal
     void cancelUpdates(); // undoes every change held in the journal
@@ -190,8 +191,13 @@ private:
     DataSetRow* currentRow() const;
     void writeInsert(DataSetRow* row);
     void writeUpdate(DataSetRow* row, const QVector<QVariant>& original);
-    void writeDelete(const QVector<QVariant>& original);
-    QString whereKeys(const QVector<QVariant>& original, QVariantList& binds) const;
+    void writeDelete(const DataSetRow* row, const QVector<QVariant>& original);
+    void forgetInsert(DataSetRow* row);
+    void forgetInserts(const std::vector<bool>& applied);
+    void checkSize(const Field* field, const QVariant& value) const;
+    QString whereRow(const DataSetRow* row, const QVector<QVariant>& original,
+                     QVariantList& binds) const;
+    void keepEndsWithCurrent();
     void journal(JournalEntry::Kind kind, DataSetRow* row, const QVector<QVariant>& original);
     int locateRow(const DataSetRow* row) const;
     void removeRow(DataSetRow* row, std::unique_ptr<DataSetRow>* keep);

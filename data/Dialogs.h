@@ -23,8 +23,12 @@ public:
     virtual void error(const QString& text, const QString& caption = QString()) = 0;
     // Information box: information icon, one OK button.
     virtual void information(const QString& text) = 0;
-    // File dialogs; an empty text when the user cancels.
-    virtual QString openFileName(const QString& filter) = 0;
+    // Warning box: warning icon, one OK button, the application's title as caption.
+    virtual void warning(const QString& text) { message(text); }
+    // File dialogs; an empty text when the user cancels. The open dialog starts on the entry of
+    // the filter whose pattern is selectedFilter (the first entry when it is empty or absent).
+    virtual QString openFileName(const QString& filter,
+                                 const QString& selectedFilter = QString()) = 0;
     virtual QString saveFileName(const QString& filter, const QString& proposed = QString()) = 0;
 };
 
@@ -44,9 +48,9 @@ class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
         QString kind; // "message", "question", "confirm", "okCancel", "error", "information",
-                      // "open", "save"
+                      // "warning", "open", "save"
         QString text;
-        QString caption;
+        QString caption; // for "open": the filter entry the dialog starts on
     };
     QList<Shown> shown;
     QQueue<bool> answers; // for question, confirm and okCancel
@@ -72,8 +76,10 @@ public:
         shown.append({"error", text, caption});
     }
     void information(const QString& text) override { shown.append({"information", text, {}}); }
-    QString openFileName(const QString& filter) override {
-        shown.append({"open", filter, {}});
+    void warning(const QString& text) override { shown.append({"warning", text, {}}); }
+    QString openFileName(const QString& filter,
+                         const QString& selectedFilter = QString()) override {
+        shown.append({"open", filter, selectedFilter});
         return fileNames.isEmpty() ? QString() : fileNames.dequeue();
     }
     QString saveFileName(const QString& filter, const QString& proposed = QString()) override {

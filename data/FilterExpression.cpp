@@ -108,6 +108,7 @@ private:
 struct FilterExpression::Node {
     enum Kind { And, Or, Not, Compare, Like, IsNull } kind;
     std::unique_ptr<Node> a, b;
+    int depth = 1; // levels of nodes from here down
     // Compare / Like / IsNull: a field on the left, a field or constant on the right.
     int field = -1;
     FieldType fieldType = FieldType::Text;
@@ -118,7 +119,9 @@ struct FilterExpression::Node {
     bool negated = false;
     enum LikeShape { General, Contains, Prefix, Suffix, Exact } shape = General;
     QString likeCore;
-    std::vector<char> bits; // prepared results per row ordinal: 0 no, 1 yes, 2 null
+    // Prepared truth of this node per row ordinal (0 false, 1 true, 2 unknown), its own
+    // negation included, so that AND, OR and NOT can combine them as they stand.
+    std::vector<char> bits;
 
     void prepare(int rowCount, FilterColumns& columns) {
         if (a)
@@ -179,7 +182,7 @@ struct FilterExpression::Node {
                 default:
                     m = likeMatch(cell, foldedConstant);
                 }
-                bits[size_t(i)] = m ? 1 : 0;
+                bits[size_t(i)] = m != negated ? 1 : 0;
             }
             return;
         }
@@ -190,7 +193,7 @@ struct FilterExpression::Node {
         if (likeCore.isEmpty()) {
             for (char& bit : bits)
                 if (bit == 0)
-                    bit = 1;
+                    bit = negated ? 0 : 1;
             return;
         }
         const QStringView text(col.text);
@@ -209,6 +212,10 @@ struct FilterExpression::Node {
                 bits[row] = 1;
             from = col.starts[row + 1];
         }
+        if (negated)
+            for (char& bit : bits)
+                if (bit != 2)
+                    bit = bit == 1 ? 0 : 1;
     }
 
     void unprepare() {
@@ -225,7 +232,7 @@ struct FilterExpression::Node {
     }
 
     Truth eval(const FilterRow& row) const {
-        if (!bits.empty() && kind != Like && row.ordinal >= 0 && size_t(row.ordinal) < bits.size())
+        if (!bits.empty() && row.ordinal >= 0 && size_t(row.ordinal) < bits.size())
             return toTruth(bits[size_t(row.ordinal)]);
         switch (kind) {
         case And: {
@@ -253,12 +260,6 @@ struct FilterExpression::Node {
             return (isNull != negated) ? Truth::True : Truth::False;
         }
         case Like: {
-            if (!bits.empty() && row.ordinal >= 0 && size_t(row.ordinal) < bits.size()) {
-                const char bit = bits[size_t(row.ordinal)];
-                if (bit == 2)
-                    return Truth::Unknown;
-                return ((bit == 1) != negated) ? Truth::True : Truth::False;
-            }
             if (row.value(field).isNull())
                 return Truth::Unknown;
             const QString& text = row.folded(field);
@@ -335,6 +336,9 @@ struct FilterExpression::Node {
 
 namespace {
 
+// Nesting deeper than this is refused: the parser and the evaluation recurse once per level.
+constexpr int kMaxDepth = 200;
+
 class Parser {
 public:
     Parser(const QString& text, const QList<FieldDef>& fields) : m_lex(text), m_fields(fields) {
@@ -353,6 +357,27 @@ private:
 
     void advance() { m_tok = m_lex.next(); }
 
+    // Counts one level of the parser's own recursion (a parenthesis or a NOT) while a part is
+    // parsed; refuses the expression beyond the limit before the stack runs out.
+    struct Level {
+        Parser& p;
+        explicit Level(Parser& parser, int pos) : p(parser) {
+            if (++p.m_depth > kMaxDepth)
+                p.m_lex.fail(QStringLiteral("nested more than %1 levels deep").arg(kMaxDepth), pos);
+        }
+        ~Level() { --p.m_depth; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+    };
+
+    // A node over its operands is one level deeper than the deeper of them; a long AND or OR
+    // chain deepens the tree one level a link, and the evaluation recurses as deep.
+    void deepen(Node& n, int pos) {
+        n.depth = 1 + std::max(n.a ? n.a->depth : 0, n.b ? n.b->depth : 0);
+        if (n.depth > kMaxDepth)
+            m_lex.fail(QStringLiteral("nested more than %1 levels deep").arg(kMaxDepth), pos);
+    }
+
     bool keyword(const char* kw) const {
         return m_tok.kind == Tok::Ident &&
                m_tok.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
@@ -361,11 +386,13 @@ private:
     std::unique_ptr<Node> parseOr() {
         auto left = parseAnd();
         while (keyword("OR")) {
+            const int pos = m_tok.pos;
             advance();
             auto n = std::make_unique<Node>();
             n->kind = Node::Or;
             n->a = std::move(left);
             n->b = parseAnd();
+            deepen(*n, pos);
             left = std::move(n);
         }
         return left;
@@ -374,11 +401,13 @@ private:
     std::unique_ptr<Node> parseAnd() {
         auto left = parseNot();
         while (keyword("AND")) {
+            const int pos = m_tok.pos;
             advance();
             auto n = std::make_unique<Node>();
             n->kind = Node::And;
             n->a = std::move(left);
             n->b = parseNot();
+            deepen(*n, pos);
             left = std::move(n);
         }
         return left;
@@ -386,10 +415,13 @@ private:
 
     std::unique_ptr<Node> parseNot() {
         if (keyword("NOT")) {
+            const Level level(*this, m_tok.pos);
+            const int pos = m_tok.pos;
             advance();
             auto n = std::make_unique<Node>();
             n->kind = Node::Not;
             n->a = parseNot();
+            deepen(*n, pos);
             return n;
         }
         return parsePrimary();
@@ -432,6 +464,7 @@ private:
 
     std::unique_ptr<Node> parsePrimary() {
         if (m_tok.kind == Tok::LParen) {
+            const Level level(*this, m_tok.pos);
             advance();
             auto n = parseOr();
             if (m_tok.kind != Tok::RParen)
@@ -534,6 +567,7 @@ private:
     Lexer m_lex;
     const QList<FieldDef>& m_fields;
     Token m_tok;
+    int m_depth = 0;
 };
 
 } // namespace

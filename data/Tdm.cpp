@@ -12,9 +12,9 @@ namespace zarvik {
 
 Tdm* dm = nullptr;
 
-bool FileDialog::execute() {
-    const QString chosen =
-        mode == Open ? dialogs().openFileName(filter) : dialogs().saveFileName(filter);
+bool FileDialog::execute(const QString& selectedFilter) {
+    const QString chosen = mode == Open ? dialogs().openFileName(filter, selectedFilter)
+                                        : dialogs().saveFileName(filter);
     if (chosen.isEmpty())
         return false;
     fileName = chosen;

@@ -18,7 +18,9 @@ public:
     Mode mode;
     QString filter;
     QString fileName;
-    bool execute(); // true when the user confirmed a name
+    // True when the user confirmed a name. An open dialog starts on the entry of its filter
+    // whose pattern is selectedFilter (such as "*.xlsx"), keeping the others in the list.
+    bool execute(const QString& selectedFilter = QString());
 };
 
 // The data module: the connection, every data set and data source, and the shared components.

@@ -18,6 +18,9 @@ int SpreadsheetImport::execute(DataSet* target) {
     XlsxReader reader(fileName);
     reader.open();
     int count = 0;
+    // The bound controls hear of the rows once, when the reading ends: a grid told of every
+    // inserted row lays itself out again each time, which costs more than the reading itself.
+    target->disableControls();
     target->beginBatch();
     try {
         reader.readSheet(
@@ -43,9 +46,11 @@ int SpreadsheetImport::execute(DataSet* target) {
         if (target->editing())
             target->cancel();
         target->endBatch();
+        target->enableControls();
         throw;
     }
     target->endBatch();
+    target->enableControls();
     return count;
 }
 
@@ -222,9 +227,34 @@ DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
         // Nothing of a failed import stays behind: its rows leave the cache.
         table->cancelUpdates();
         attach();
-        throw ImportError(e.message());
+        throw ImportError(reason(e));
     }
     return result;
+}
+
+QString DigitizationImport::reason(const Error& e) {
+    if (dynamic_cast<const ImportError*>(&e))
+        return e.message(); // the pass's own reasons are already the clerk's
+    if (const auto* x = dynamic_cast<const XlsxError*>(&e)) {
+        switch (x->kind()) {
+        case XlsxError::Kind::CannotOpen:
+            return QStringLiteral("تعذر فتح الملف للقراءة");
+        case XlsxError::Kind::Encrypted:
+            return QStringLiteral("الملف محمي بكلمة سر أو محفوظ بصيغة xls القديمة؛ "
+                                  "احفظه بصيغة xlsx دون كلمة سر ثم أعد المحاولة");
+        case XlsxError::Kind::NotWorkbook:
+            return QStringLiteral("الملف ليس مصنف Excel بصيغة xlsx");
+        case XlsxError::Kind::NoSheet:
+            return QStringLiteral("لا توجد في المصنف ورقة باسم Eleve");
+        case XlsxError::Kind::Damaged:
+            break;
+        }
+        return QStringLiteral("المصنف تالف أو أكبر مما يمكن قراءته");
+    }
+    const QString text = e.message();
+    if (text.contains(QLatin1String("locked")) || text.contains(QLatin1String("busy")))
+        return QStringLiteral("قاعدة البيانات مشغولة ببرنامج آخر، فلم يحفظ أي سجل");
+    return QStringLiteral("تعذر حفظ السجلات في قاعدة البيانات، فلم يحفظ أي سجل");
 }
 
 } // namespace zarvik

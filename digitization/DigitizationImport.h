@@ -76,6 +76,11 @@ public:
     Result run(const QString& fileName);
 
     static QString successText(const Result& r);
+    // The reason a failed import gives the clerk, in Arabic, whatever layer failed.
+    static QString reason(const Error& e);
+
+    // The filter the open dialog starts on: the workbooks the import can read.
+    static constexpr const char* kWorkbookFilter = "*.xlsx";
 
 private:
     Tdm& m_dm;

@@ -7,6 +7,7 @@
 #include "fonts/Fonts.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QShowEvent>
@@ -125,19 +126,31 @@ void TForm11::setBusy(bool on) {
 void TForm11::BitBtn1Click() {
     if (m_busy)
         return; // no second import while a pass runs
-    if (!dm->OpenDialog1.execute())
+    if (!dm->OpenDialog1.execute(QString::fromLatin1(DigitizationImport::kWorkbookFilter)))
         return;
     setBusy(true);
+    lblProgress->setText(QStringLiteral("0%"));
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    lblProgress->setText(QStringLiteral("0%"));
     lblProgress->show();
     repaint();
     DigitizationImport importer(*dm);
-    importer.onProgress = [this](int p) {
-        ProgressBar1->setValue(p);
-        lblProgress->setText(QString::number(p) + QLatin1Char('%'));
-        QCoreApplication::processEvents(); // the window repaints after each row
+    // The label and the bar change only when the percentage does; the window repaints and
+    // answers then, or when 30 ms have passed, rather than after every one of the rows, whose
+    // event pumping alone added a tenth of a second to 50,000 rows.
+    QElapsedTimer sincePump;
+    sincePump.start();
+    int shown = -1;
+    importer.onProgress = [this, &sincePump, &shown](int p) {
+        if (p == shown && sincePump.elapsed() < 30)
+            return;
+        if (p != shown) {
+            shown = p;
+            lblProgress->setText(QString::number(p) + QLatin1Char('%'));
+            ProgressBar1->setValue(p);
+        }
+        QCoreApplication::processEvents();
+        sincePump.restart();
     };
     importer.onGridAttached = [this](bool attached) {
         DBGrid1->setDataSource(attached ? DataSource1 : nullptr);

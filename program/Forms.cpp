@@ -67,7 +67,16 @@ void wireForms() {
     QObject::connect(Form3, &TForm3::printRequested, Form3, [](int document, int range) {
         guarded([=] { printDocument(document, range); });
     });
-    QObject::connect(Form3, &TForm3::recordFormRequested, Form4, [] { showWindow(Form4); });
+    QObject::connect(Form3, &TForm3::recordFormRequested, Form4, [] {
+        showWindow(Form4);
+        Form4->setAddEnabled(false); // Add waits for a confirm
+    });
+    QObject::connect(Form3, &TForm3::newRecordStarted, Form4, [](bool focusFileNumber) {
+        if (focusFileNumber)
+            Form4->focusFileNumber();
+        Form4->emptyEntries();
+        Form4->setAccountSwitch(true);
+    });
     QObject::connect(Form3, &TForm3::categoriesRequested, Form5, [] { showWindow(Form5); });
     QObject::connect(Form3, &TForm3::receivingRequested, Form9, [] { showWindow(Form9); });
     QObject::connect(Form3, &TForm3::establishmentRequested, Form7, [] { showWindow(Form7); });
@@ -75,6 +84,11 @@ void wireForms() {
     // The register's backupRequested, restoreRequested and emptyRequested go to the maintenance
     // commands once they are built.
     QObject::connect(Form11, &TForm11::settingsRequested, Form6, [] { showWindow(Form6); });
+    QObject::connect(Form4, &TForm4::categoriesRequested, Form5, [] { showWindow(Form5); });
+    QObject::connect(Form4, &TForm4::receivingRequested, Form9, [] { showWindow(Form9); });
+    QObject::connect(Form4, &TForm4::printRequested, Form4,
+                     [](int document, int range) { printDocument(document, range); });
+    QObject::connect(Form4, &TForm4::closed, Form3, &TForm3::recordFormClosed);
 }
 
 } // namespace

@@ -461,18 +461,14 @@ void TForm3::DBGrid1DrawColumnCell(QPainter* p, QStyleOptionViewItem& option,
         option.backgroundBrush = c;
         option.palette.setColor(QPalette::Highlight, c);
     };
-    // Each drawing fills the cell before its text, so drawing twice looks as drawing once.
-    if (option.backgroundBrush.style() == Qt::NoBrush)
-        option.backgroundBrush = option.palette.brush(QPalette::Base);
     if (b && b->active()) {
         const int recNo = b->recNoAt(index.row()); // -1 for every row while inserting
         // The current row keeps the selection colour here: its text is drawn in the selection's
         // light text colour, which would vanish on cream.
         if (recNo % 2 == 0 && !current)
             paintOn(cream());
-    }
-    DBGrid1->defaultDrawColumnCell(p, option, index);
-    if (b && b->active()) {
+        // A remark turns the row red. The cell is drawn once in its final colour: drawing it
+        // first in cream and then over again in red would show the same.
         const Field* remark = b->findField(QStringLiteral("Remarque"));
         if (remark && !b->valueAt(index.row(), remark->index()).toString().isEmpty())
             paintOn(remarkRed());
@@ -540,6 +536,7 @@ void TForm3::AsSearchBox1Change() {
 void TForm3::BitBtn1Click() {
     emit recordFormRequested();
     beneficiaries()->insert(); // settles a pending record first
+    emit newRecordStarted(true);
     BitBtn2->setEnabled(false);
     BitBtn3->setEnabled(false);
     BitBtn6->setEnabled(false);
@@ -548,6 +545,7 @@ void TForm3::BitBtn1Click() {
 void TForm3::N9Click() {
     beneficiaries()->insert();
     emit recordFormRequested();
+    emit newRecordStarted(false);
 }
 
 void TForm3::BitBtn2Click() {

@@ -129,6 +129,9 @@ signals:
     void homeRequested(); // the window closed: the main menu shows again
     void digitizationRequested();
     void recordFormRequested(); // show the record form over the current row
+    // A new beneficiary was started for the record form: its entries empty, its account-length
+    // switch On, and (for the Add button) the focus in its file number.
+    void newRecordStarted(bool focusFileNumber);
     void categoriesRequested();
     void receivingRequested();
     void establishmentRequested();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace zarvik::test {
 
@@ -48,5 +49,43 @@ private:
     lxw_workbook* m_book = nullptr;
     lxw_format* m_dateFormat = nullptr;
 };
+
+// Writes a workbook whose one sheet, "Eleve", is the given XML of <sheetData>'s rows, as some
+// producers write it and libxlsxwriter never does (numbers such as "41000.0", for instance).
+inline bool writeRawWorkbook(const QString& path, const QByteArray& rows) {
+    static const char* const rels =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+        R"(relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+    static const char* const book =
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<sheets><sheet name="Eleve" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    static const char* const bookRels =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+        R"(relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)";
+    const QByteArray sheet =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        "<sheetData>" +
+        rows + "</sheetData></worksheet>";
+    int err = 0;
+    zip_t* z = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    const QList<QPair<const char*, QByteArray>> parts{{"_rels/.rels", rels},
+                                                      {"xl/workbook.xml", book},
+                                                      {"xl/_rels/workbook.xml.rels", bookRels},
+                                                      {"xl/worksheets/sheet1.xml", sheet}};
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* src = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!src || zip_file_add(z, name, src, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0; // the sources are read here, while the texts still live
+}
 
 } // namespace zarvik::test

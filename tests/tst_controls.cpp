@@ -4,9 +4,12 @@
 #include "controls/DBEdit.h"
 #include "controls/DBNavigator.h"
 #include "controls/MaskEngine.h"
+#include "controls/MessageDialogs.h"
 #include "data/DatabaseError.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -268,6 +271,67 @@ private slots:
         QCOMPARE(dm->BenefisTable->recordCount(), 1);
         dm->BenefisTable->close();
         QCOMPARE(enabled(), QStringLiteral("0000000000"));
+    }
+
+    void pasteKeepsOneLine_data() {
+        QTest::addColumn<QString>("before"); // the box's text, the cursor at '|'
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Arabic lines and a tab: the first line")
+            << "|" << QString::fromUtf8("سطر أول\nسطر\tثاني") << QString::fromUtf8("سطر أول");
+        QTest::newRow("a tab becomes a blank") << "|"
+                                               << "a\tb"
+                                               << "a b";
+        QTest::newRow("carriage return and line feed") << "|"
+                                                       << "x\r\ny"
+                                                       << "x";
+        QTest::newRow("pasted inside, what followed stays") << "a|b"
+                                                            << "X\nY"
+                                                            << "aXb";
+        QTest::newRow("first line held to the field's size")
+            << "|" << QString(25, QChar(0x0628)) + "\nrest" << QString(20, QChar(0x0628));
+    }
+    void pasteKeepsOneLine() {
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
+        focus(name);
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClicks(name, QString(before).remove('|'));
+        name->setCursorPosition(int(before.indexOf('|')));
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(name->text(), stored);
+        focus(other);
+        dm->BenefisTable->post();
+        QCOMPARE(program->scalar("SELECT Nom_B FROM Benefis WHERE Num = 1"), stored);
+    }
+
+    void openDialogStartsOnTheFilterItIsOpenedFor_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("startsOn");
+        QTest::newRow("workbooks for the import")
+            << "*.xls||*.xlsx"
+            << "*.xlsx" << QStringList{"*.xls (*.xls)", "*.xlsx (*.xlsx)"} << "*.xlsx (*.xlsx)";
+        QTest::newRow("nothing asked: the first entry")
+            << "*.xls||*.xlsx"
+            << "" << QStringList{"*.xls (*.xls)", "*.xlsx (*.xlsx)"} << "*.xls (*.xls)";
+        QTest::newRow("labelled entry")
+            << "excel|*.xlsx"
+            << "*.xlsx" << QStringList{"excel (*.xlsx)"} << "excel (*.xlsx)";
+    }
+    void openDialogStartsOnTheFilterItIsOpenedFor() {
+        QFETCH(QString, filter);
+        QFETCH(QString, selected);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, startsOn);
+        const std::unique_ptr<QFileDialog> dialog = makeOpenDialog(filter, selected);
+        QCOMPARE(dialog->nameFilters(), entries);
+        QCOMPARE(dialog->selectedNameFilter(), startsOn);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
     }
 
     void refusedStoreKeepsTheRowEditing() {

@@ -2,9 +2,51 @@
 
 #include <QDir>
 #include <QFile>
+#include <optional>
 
 using namespace zarvik;
 using namespace zarvik::test;
+
+namespace {
+
+// Stands in for a database file that the user may not write (mode 444) or a folder without
+// write access, which root, who runs the tests, would write all the same: a file system layer
+// over SQLite's own that opens the database read-only, or refuses the journal beside it.
+class UnwritableFiles {
+public:
+    enum Mode { ReadOnlyFile, ReadOnlyFolder };
+    explicit UnwritableFiles(Mode mode) {
+        s_base = sqlite3_vfs_find(nullptr);
+        s_mode = mode;
+        m_vfs = *s_base;
+        m_vfs.zName = "zarvik_unwritable";
+        m_vfs.pNext = nullptr;
+        m_vfs.xOpen = &UnwritableFiles::open;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~UnwritableFiles() {
+        sqlite3_vfs_unregister(&m_vfs);
+        sqlite3_vfs_register(s_base, 1);
+    }
+    UnwritableFiles(const UnwritableFiles&) = delete;
+    UnwritableFiles& operator=(const UnwritableFiles&) = delete;
+
+private:
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
+                    int* outFlags) {
+        if (s_mode == ReadOnlyFile && (flags & SQLITE_OPEN_MAIN_DB) &&
+            (flags & SQLITE_OPEN_READWRITE))
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        if (s_mode == ReadOnlyFolder && (flags & SQLITE_OPEN_MAIN_JOURNAL))
+            return SQLITE_READONLY_DIRECTORY;
+        return s_base->xOpen(s_base, name, file, flags, outFlags);
+    }
+    static inline sqlite3_vfs* s_base = nullptr;
+    static inline Mode s_mode = ReadOnlyFile;
+    sqlite3_vfs m_vfs{};
+};
+
+} // namespace
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -69,7 +111,19 @@ private slots:
                                         << "not a database" << none;
         QTest::newRow("foreign sqlite file") << "foreign"
                                              << "Connection error:\r\n"
-                                             << "password" << none;
+                                             << "not a database of this program" << none;
+        QTest::newRow("empty file") << "empty"
+                                    << "Connection error:\r\n"
+                                    << "not a database of this program" << none;
+        QTest::newRow("password view with a cost of its own") << "rounds"
+                                                              << "Connection error:\r\n"
+                                                              << "Not a valid password" << none;
+        QTest::newRow("read-only file") << "readonly-file"
+                                        << "Connection error:\r\n"
+                                        << "read-only" << none;
+        QTest::newRow("folder without write access") << "readonly-folder"
+                                                     << "Connection error:\r\n"
+                                                     << "cannot be written" << none;
         QTest::newRow("table rakmana missing")
             << "rakmana"
             << "Connection error:\r\n"
@@ -99,8 +153,25 @@ private slots:
             sqlite3_close(db);
         } else if (damage == "rakmana") {
             p.sql(QStringLiteral("DROP TABLE rakmana"));
+        } else if (damage == "empty") {
+            QFile f(p.databasePath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        } else if (damage == "rounds") {
+            // A correct hash, but of a cost the program never chose.
+            const QByteArray salt("0123456789abcdef");
+            const QByteArray hash = password::derive(password::configured(), salt, 1000);
+            p.sql(QStringLiteral("DROP VIEW %1; CREATE VIEW %1 AS SELECT '%2' AS salt, 1000 AS "
+                                 "rounds, '%3' AS hash")
+                      .arg(QLatin1String(password::kAuthView), QString::fromLatin1(salt.toHex()),
+                           QString::fromLatin1(hash.toHex())));
         }
+        std::optional<UnwritableFiles> unwritable;
+        if (damage == "readonly-file")
+            unwritable.emplace(UnwritableFiles::ReadOnlyFile);
+        else if (damage == "readonly-folder")
+            unwritable.emplace(UnwritableFiles::ReadOnlyFolder);
         Tdm& m = p.start();
+        unwritable.reset();
         QCOMPARE(p.dialogs.shown.size(), 1);
         const auto shown = p.dialogs.shown.first();
         QCOMPARE(shown.kind, QStringLiteral("message"));

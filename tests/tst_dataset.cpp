@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "data/DatabaseError.h"
 
+#include <QFile>
+
 using namespace zarvik;
 using namespace zarvik::test;
 
@@ -194,17 +196,17 @@ private slots:
         b->first(); // p1: Num_EXNais '1', Categ 'A'
         b->edit();
         b->fieldByName("Categ")->setAsString(QStringLiteral("C"));
-        b->fieldByName("Nom_B")->setAsString(QStringLiteral("x'; DROP TABLE Benefis; --"));
+        b->fieldByName("Nom_B")->setAsString(QStringLiteral("';DROP TABLE Benefis"));
         b->post();
         const QStringList updates = trace.matching("UPDATE");
         QCOMPARE(updates.size(), 1);
         QCOMPARE(
             updates[0],
-            QStringLiteral(
-                "UPDATE \"Benefis\" SET \"Categ\" = 'C', \"Nom_B\" = 'x''; DROP TABLE "
-                "Benefis; --' WHERE \"Num\" IS 1 AND \"Num_EXNais\" IS '1' AND \"Categ\" IS 'A'"));
+            QStringLiteral("UPDATE \"Benefis\" SET \"Categ\" = 'C', \"Nom_B\" = ''';DROP TABLE "
+                           "Benefis' WHERE rowid = 1 AND \"Num\" IS 1 AND \"Num_EXNais\" IS "
+                           "'1' AND \"Categ\" IS 'A'"));
         QCOMPARE(program->scalar("SELECT Nom_B FROM Benefis WHERE Num=1"),
-                 QStringLiteral("x'; DROP TABLE Benefis; --"));
+                 QStringLiteral("';DROP TABLE Benefis"));
     }
 
     void insertReadsCounterBackAndWritesOnlyValues() {
@@ -323,6 +325,221 @@ private slots:
         t->close();
         t->open();
         QCOMPARE(t->recordCount(), 2);
+    }
+
+    // Rows that share their key values, or every value, are told apart: a post changes its own
+    // row and no other.
+    void rowsThatShareTheirKeysAreToldApart_data() {
+        QTest::addColumn<QString>("dataSet");
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<QString>("field"); // set on the first row; empty: delete the first row
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("editing one of two categories of one name")
+            << "CategorieTable"
+            << "INSERT INTO Categorie VALUES (1,'X'),(2,'X')"
+            << "Categ"
+            << "Y"
+            << "SELECT group_concat(Num_C || ':' || Categ) FROM Categorie"
+            << "1:Y,2:X";
+        QTest::newRow("deleting one of two establishments without a name")
+            << "EtablisTable"
+            << "INSERT INTO etablis VALUES (1,NULL),(2,NULL)"
+            << ""
+            << ""
+            << "SELECT group_concat(Code_E) FROM etablis"
+            << "2";
+        QTest::newRow("editing one of two identical school rows")
+            << "InfoTable"
+            << "INSERT INTO INFO (NumMica, Wilaya) VALUES (5,'a'),(5,'a')"
+            << "Wilaya"
+            << "b"
+            << "SELECT group_concat(Wilaya) FROM INFO"
+            << "b,a";
+        QTest::newRow("import rewrite of one of two pupils with one identifier")
+            << "FDTable1"
+            << "INSERT INTO rakmana (ideleve, dateN) VALUES ('1','d1'),('1','d2')"
+            << "dateN"
+            << "d9"
+            << "SELECT group_concat(dateN) FROM rakmana"
+            << "d9,d2";
+    }
+    void rowsThatShareTheirKeysAreToldApart() {
+        QFETCH(QString, dataSet);
+        QFETCH(QString, seed);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        program->sql(seed);
+        DataSet* ds = dm->findChild<DataSet*>(dataSet);
+        QVERIFY(ds);
+        const bool cached = ds == dm->FDTable1; // as the import works
+        ds->setCachedUpdates(cached);
+        ds->close();
+        ds->open();
+        ds->first();
+        if (field.isEmpty()) {
+            ds->deleteRecord();
+        } else {
+            ds->edit();
+            ds->fieldByName(field)->setAsString(value);
+            ds->post();
+        }
+        if (cached)
+            QCOMPARE(ds->applyUpdates(), 0);
+        QCOMPARE(program->scalar(query), expected);
+    }
+
+    void refreshKeepsTheCurrentOfTwoIdenticalRows() {
+        program->sql("INSERT INTO INFO (NumMica, Wilaya) VALUES (5,'a'),(5,'a')");
+        DataSet* info = dm->InfoTable;
+        info->refresh();
+        info->last();
+        info->refresh();
+        QCOMPARE(info->recNo(), 2);
+    }
+
+    void statementThatWouldChangeOtherThanOneRowChangesNothing() {
+        // A query over a view gives no rowids: rows are found by their key fields, and a
+        // statement that would reach two rows is undone and reported.
+        program->sql("INSERT INTO Categorie VALUES (1,'X'),(2,'X'); "
+                     "CREATE VIEW cats AS SELECT * FROM Categorie");
+        DataSet view(dm->NewconnectionConnection, QStringLiteral("view"));
+        view.setSql(QStringLiteral("SELECT * FROM cats"));
+        view.setUpdateTable(QStringLiteral("Categorie"));
+        view.setKeyFields(QStringLiteral("Categ"));
+        view.open();
+        view.edit();
+        view.fieldByName("Num_C")->setAsString(QStringLiteral("7"));
+        try {
+            view.post();
+            QFAIL("an update of two rows went through");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("updated [2] instead of [1]"), qPrintable(e.message()));
+        }
+        QCOMPARE(view.state(), DataSet::State::Edit);
+        view.cancel();
+        try {
+            view.deleteRecord();
+            QFAIL("a delete of two rows went through");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("deleted [2] instead of [1]"), qPrintable(e.message()));
+        }
+        QVERIFY(sqlite3_get_autocommit(dm->NewconnectionConnection->handle()));
+        QCOMPARE(program->scalar("SELECT group_concat(Num_C || ':' || Categ) FROM Categorie"),
+                 QStringLiteral("1:X,2:X"));
+    }
+
+    void failedCommitLeavesNoTransactionOpen() {
+        Connection* c = dm->NewconnectionConnection;
+        c->setBusyTimeout(0);
+        DataSet* cats = dm->CategorieTable;
+        cats->setCachedUpdates(true);
+        cats->insert();
+        cats->fieldByName("Num_C")->setAsString(QStringLiteral("1"));
+        cats->fieldByName("Categ")->setAsString(QStringLiteral("a"));
+        cats->post();
+        // Another program reads the file: the commit cannot take the file.
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(program->databasePath()).constData(), &reader),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Categorie;", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, cats->applyUpdates());
+        QVERIFY(!c->inTransaction());
+        QVERIFY(sqlite3_get_autocommit(c->handle()));
+        QCOMPARE(cats->updatesPending(), 1); // kept whole: nothing reached the file
+        // A direct update while the lock holds fails the same way, and leaves no transaction.
+        b->first();
+        b->edit();
+        b->fieldByName("Nom_B")->setAsString(QStringLiteral("locked out"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, b->post());
+        QVERIFY(sqlite3_get_autocommit(c->handle()));
+        // Once the other program lets go, everything is stored for good.
+        sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        b->post();
+        QCOMPARE(cats->applyUpdates(), 0);
+        cats->setCachedUpdates(false);
+        cats->insert();
+        cats->fieldByName("Num_C")->setAsString(QStringLiteral("2"));
+        cats->fieldByName("Categ")->setAsString(QStringLiteral("b"));
+        cats->post();
+        QCOMPARE(program->scalar("SELECT group_concat(Num_C || Categ) FROM Categorie"),
+                 QStringLiteral("1a,2b"));
+        QCOMPARE(program->scalar("SELECT Nom_B FROM Benefis WHERE Num = 1"),
+                 QStringLiteral("locked out"));
+    }
+
+    void valueLongerThanItsFieldIsRefusedAtPost_data() {
+        QTest::addColumn<QString>("dataSet");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("insert");
+        QTest::newRow("new category") << "CategorieTable"
+                                      << "Categ" << 25 << true;
+        QTest::newRow("changed beneficiary name") << "BenefisTable"
+                                                  << "Nom_B" << 20 << false;
+        QTest::newRow("school's wilaya") << "InfoTable"
+                                         << "Wilaya" << 20 << true;
+    }
+    void valueLongerThanItsFieldIsRefusedAtPost() {
+        QFETCH(QString, dataSet);
+        QFETCH(QString, field);
+        QFETCH(int, size);
+        QFETCH(bool, insert);
+        DataSet* ds = dm->findChild<DataSet*>(dataSet);
+        const QString table = ds->updateTable();
+        const QString before =
+            program->scalar(QStringLiteral("SELECT group_concat(%1) FROM %2").arg(field, table));
+        insert ? ds->insert() : ds->edit();
+        ds->fieldByName(field)->setAsString(QString(size + 15, QChar(0x0628)));
+        try {
+            ds->post();
+            QFAIL("an over-long value was stored");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("'" + field + "'") &&
+                         e.message().contains(QString::number(size)),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(ds->editing());
+        QCOMPARE(
+            program->scalar(QStringLiteral("SELECT group_concat(%1) FROM %2").arg(field, table)),
+            before);
+        // Exactly the size is stored.
+        ds->fieldByName(field)->setAsString(QString(size, QChar(0x0628)));
+        ds->post();
+        QCOMPARE(
+            program->scalar(QStringLiteral("SELECT max(length(%1)) FROM %2").arg(field, table)),
+            QString::number(size));
+    }
+
+    void endsFollowRowsAddedToAnEmptySet() {
+        DataSet* cats = dm->CategorieTable; // empty at start
+        QVERIFY(cats->bof() && cats->eof());
+        for (int n = 1; n <= 2; ++n) {
+            cats->insert();
+            cats->fieldByName("Num_C")->setAsString(QString::number(n));
+            cats->post();
+        }
+        // Two rows, the second current: the way back is open, and a walk reaches both ends.
+        QCOMPARE(cats->recNo(), 2);
+        QVERIFY(!cats->bof());
+        cats->prior();
+        QCOMPARE(cats->recNo(), 1);
+        cats->next();
+        QCOMPARE(cats->recNo(), 2);
+        cats->next();
+        QVERIFY(cats->eof());
+        cats->first();
+        QVERIFY(cats->bof() && !cats->eof());
+        // Deleting down to nothing brings both ends back together.
+        cats->deleteRecord();
+        cats->deleteRecord();
+        QVERIFY(cats->bof() && cats->eof());
     }
 
     void dataLinksAndDisableControls() {

@@ -169,22 +169,107 @@ private slots:
 
     void badWorkbooksAreReported_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("no sheet Eleve") << "nosheet";
-        QTest::newRow("not a workbook") << "text";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no sheet Eleve") << "nosheet"
+                                        << "لا توجد في المصنف ورقة باسم Eleve";
+        QTest::newRow("not a workbook") << "text"
+                                        << "الملف ليس مصنف Excel بصيغة xlsx";
+        QTest::newRow("old format or encrypted")
+            << "compound"
+            << "الملف محمي بكلمة سر أو محفوظ بصيغة xls القديمة؛ احفظه بصيغة xlsx دون كلمة سر "
+               "ثم أعد المحاولة";
+        QTest::newRow("missing file") << "missing"
+                                      << "تعذر فتح الملف للقراءة";
     }
     void badWorkbooksAreReported() {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         QString path = file("bad.xlsx");
         if (kind == "nosheet") {
             WorkbookWriter w(path);
             w.row(w.sheet("Other"), 0, {QString("x")});
-        } else {
+        } else if (kind != "missing") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("plain text");
+            f.write(kind == "text" ? QByteArray("plain text")
+                                   : QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(504, 0));
         }
+        // The clerk reads the reason in Arabic, whatever layer refused the file.
+        try {
+            import(path);
+            QFAIL("the import went through");
+        } catch (const ImportError& e) {
+            QCOMPARE(e.message(), reason);
+        }
+        QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("0"));
+    }
+
+    void importWhileAnotherProgramReadsStoresNothingAndLaterWorks() {
+        dm->NewconnectionConnection->setBusyTimeout(0);
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(program->databasePath()).constData(), &reader),
+                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM rakmana;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        try {
+            import(workbook(file("g.xlsx"), {{ QString("1234567890123456"), QString("a") }}));
+            QFAIL("the import reported success");
+        } catch (const ImportError& e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("قاعدة البيانات مشغولة ببرنامج آخر، فلم يحفظ أي سجل"));
+        }
+        QVERIFY(!dm->NewconnectionConnection->inTransaction());
+        QVERIFY(sqlite3_get_autocommit(dm->NewconnectionConnection->handle()));
+        QCOMPARE(dm->FDTable1->updatesPending(), 0);
+        sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        // Later work is stored for good: a category, and a second import of two rows.
+        dm->CategorieTable->insert();
+        dm->CategorieTable->fieldByName("Categ")->setAsString(QStringLiteral("c"));
+        dm->CategorieTable->post();
+        const auto r =
+            import(workbook(file("h.xlsx"), {{QString("1234567890123456"), QString("a")},
+                                             {QString("1234567890123457"), QString("b")}}));
+        QCOMPARE(r.rowCount, 2);
+        program->module.reset(); // the end of the program: nothing may be left to lose
+        QCOMPARE(program->scalar("SELECT group_concat(nom) FROM rakmana"), QStringLiteral("a,b"));
+        QCOMPARE(program->scalar("SELECT Categ FROM Categorie"), QStringLiteral("c"));
+    }
+
+    // Hostile sheets that once crashed the import or gave it a false row: the error, nothing
+    // written, nothing left in the cache.
+    void hostileSheetsAreRefused_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("empty cell without column after a value") << "cell-ref-no-column.xlsx";
+        QTest::newRow("cell reference 0.25") << "cell-ref-fraction.xlsx";
+        QTest::newRow("cell reference @") << "cell-ref-at-sign.xlsx";
+        QTest::newRow("row number -2^63") << "row-number-min-int64.xlsx";
+        QTest::newRow("row number 0") << "row-number-zero.xlsx";
+    }
+    void hostileSheetsAreRefused() {
+        QFETCH(QString, file);
+        const QString path = qEnvironmentVariable("ZARVIK_XLSX_REGRESSIONS",
+                                                  QStringLiteral("tests/data/xlsx-regressions")) +
+                             QLatin1Char('/') + file;
+        QVERIFY2(QFile::exists(path), qPrintable(path));
         QVERIFY_THROWS_EXCEPTION(ImportError, import(path));
         QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("0"));
+        QCOMPARE(dm->FDTable1->updatesPending(), 0);
+        QCOMPARE(dm->FDTable1->recordCount(), 0);
+    }
+
+    // Producers that write whole numbers as "41000.0": the serial becomes a date and the
+    // identifier keeps its exact digits.
+    void wholeNumbersWrittenWithZeroFraction() {
+        const QString path = file("g.xlsx");
+        QVERIFY(writeRawWorkbook(
+            path, R"(<row r="1"><c r="A1" t="inlineStr"><is><t>ideleve</t></is></c></row>)"
+                  R"(<row r="2"><c r="A2"><v>188127406166123456.0</v></c><c r="E2"><v>41000.0</v>)"
+                  R"(</c><c r="K2"><v>3.0</v></c></row>)"));
+        QCOMPARE(import(path).rowCount, 1);
+        QCOMPARE(program->scalar("SELECT ideleve || '|' || dateN || '|' || niveau FROM rakmana"),
+                 QStringLiteral("188127406166123456|01/04/2012|3"));
     }
 
     void headerOnlyImportsNothing() {
@@ -194,13 +279,25 @@ private slots:
                  QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: 0"));
     }
 
+    void refusedRowsAreCounted_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("badGender");
+        QTest::newRow("refused by the file")
+            << "CREATE TRIGGER refuse BEFORE INSERT ON rakmana WHEN NEW.nom = 'bad' BEGIN "
+               "SELECT RAISE(ABORT, 'refused'); END;"
+            << "m";
+        // The gender field takes 10 characters: a longer value is refused like any other row.
+        QTest::newRow("longer than its field") << "" << QString(11, QChar(0x0630));
+    }
     void refusedRowsAreCounted() {
-        program->sql(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON rakmana WHEN NEW.nom = 'bad' "
-                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-        const auto r =
-            import(workbook(file("f.xlsx"), {{QString("1234567890123456"), QString("ok")},
-                                             {QString("1234567890123457"), QString("bad")}}));
+        QFETCH(QString, trigger);
+        QFETCH(QString, badGender);
+        if (!trigger.isEmpty())
+            program->sql(trigger);
+        const auto r = import(
+            workbook(file("f.xlsx"),
+                     {{QString("1234567890123456"), QString("ok"), QString("p"), QString("m")},
+                      {QString("1234567890123457"), QString("bad"), QString("p"), badGender}}));
         QCOMPARE(r.refused, 1);
         QVERIFY(
             DigitizationImport::successText(r).contains(QStringLiteral("رفضت قاعدة البيانات 1")));

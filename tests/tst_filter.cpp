@@ -1,9 +1,14 @@
+#include "TestSupport.h"
+#include "data/DataSet.h"
 #include "data/DatabaseError.h"
 #include "data/FilterExpression.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <functional>
 
 using namespace zarvik;
+using namespace zarvik::test;
 
 namespace {
 
@@ -138,6 +143,104 @@ private slots:
     void refusesBadExpressions() {
         QFETCH(QString, expr);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, FilterExpression(expr, fields()));
+    }
+
+    void refusesDeepNesting_data() {
+        QTest::addColumn<QString>("expr");
+        const int n = 20000;
+        QTest::newRow("parentheses") << QString(n, '(') + "Nom = 'a'" + QString(n, ')');
+        QTest::newRow("NOT after NOT") << QStringLiteral("NOT ").repeated(n) + "Nom = 'a'";
+        QTest::newRow("long OR chain")
+            << (QStringLiteral("Nom = 'a' OR ").repeated(n) + "Nom = 'b'");
+    }
+    void refusesDeepNesting() {
+        QFETCH(QString, expr);
+        try {
+            FilterExpression f(expr, fields());
+            QFAIL("the expression was taken");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().startsWith("Filter expression error"),
+                     qPrintable(e.message().left(80)));
+        }
+        // Ordinary nesting stays well inside the limit.
+        const FilterExpression ok(QString(50, '(') + "Nom = 'a'" + QString(50, ')') +
+                                      QStringLiteral(" OR Nom = 'b'").repeated(100),
+                                  fields());
+        QVERIFY(ok.matches(row(QVariant("b"), QVariant(1LL), QVariant())));
+    }
+
+    // The data set's filter scans whole columns at once; its rows must be exactly those that
+    // the expression takes one by one. Generated expressions over rows with nulls, Arabic,
+    // accented Latin and digits, the two cases first.
+    void dataSetFilterEqualsRowByRowEvaluation() {
+        TestProgram program;
+        program.sql(QString::fromUtf8(
+            "INSERT INTO Benefis (Num_Dosier, Nom_B, Prenom_B, LieuN_B) VALUES "
+            "(1,'Ali','qq','Alger'),(2,'xavier','Qq',NULL),(3,NULL,'محمد','وهران'),"
+            "(4,'École','élodie','Béjaïa'),(5,'بن محمد','أحمد',NULL),(NULL,'a1b2','123',''),"
+            "(7,'ÉCOLE','x','12'),(8,'','',NULL),(9,'Xa','%_','aa'),(10,'محمدي','علي','123')"));
+        program.start();
+        DataSet* b = dm->BenefisTable;
+        const QList<FieldDef> defs = b->fieldDefs();
+        const int num = b->fieldByName("Num")->index();
+        QList<Row> rows;
+        for (int i = 0; i < b->viewCount(); ++i) {
+            Row r;
+            for (int f = 0; f < defs.size(); ++f)
+                r.v.append(b->valueAt(i, f));
+            rows.append(r);
+        }
+        QCOMPARE(rows.size(), 10);
+
+        QStringList expressions{QStringLiteral("Nom_B NOT LIKE '%a%' OR Prenom_B LIKE 'qq'"),
+                                QStringLiteral("NOT (Nom_B NOT LIKE 'x%')")};
+        const QStringList names{"Nom_B", "Prenom_B", "LieuN_B", "Num_Dosier"};
+        const QStringList patterns{"%a%", "a%",  "%a",   "x%",     "qq",    "%",   "%%",
+                                   "_a%", "%1%", "12%",  "%محمد%", "محمد%", "%é%", "école",
+                                   "%É%", "",    "%b_%", "a%b%",   "%ي",    "1"};
+        const QStringList constants{"'a'", "'école'", "'محمد'", "''", "5", "'12'"};
+        QRandomGenerator random(20261213);
+        std::function<QString(int)> gen = [&](int depth) -> QString {
+            const int pick = int(random.bounded(depth > 0 ? 7 : 4));
+            const QString field = names[int(random.bounded(names.size()))];
+            switch (pick) {
+            case 0:
+            case 1:
+                return QStringLiteral("%1 %2LIKE '%3'")
+                    .arg(field, random.bounded(2) ? QStringLiteral("NOT ") : QString(),
+                         patterns[int(random.bounded(patterns.size()))]);
+            case 2: {
+                static const QStringList ops{"=", "<>", "<", ">=", ">", "<="};
+                return QStringLiteral("%1 %2 %3")
+                    .arg(field, ops[int(random.bounded(ops.size()))],
+                         constants[int(random.bounded(constants.size()))]);
+            }
+            case 3:
+                return QStringLiteral("%1 IS %2NULL")
+                    .arg(field, random.bounded(2) ? QStringLiteral("NOT ") : QString());
+            case 4:
+                return QStringLiteral("NOT (%1)").arg(gen(depth - 1));
+            case 5:
+                return QStringLiteral("(%1) AND (%2)").arg(gen(depth - 1), gen(depth - 1));
+            default:
+                return QStringLiteral("(%1) OR (%2)").arg(gen(depth - 1), gen(depth - 1));
+            }
+        };
+        for (int i = 0; i < 400; ++i)
+            expressions.append(gen(4));
+
+        b->setFiltered(true);
+        for (const QString& expr : expressions) {
+            b->setFilter(expr);
+            QList<qint64> shown, expected;
+            for (int i = 0; i < b->viewCount(); ++i)
+                shown.append(b->valueAt(i, num).toLongLong());
+            const FilterExpression one(expr, defs);
+            for (const Row& r : rows)
+                if (one.matches(r))
+                    expected.append(r.v[num].toLongLong());
+            QVERIFY2(shown == expected, qPrintable(expr));
+        }
     }
 };
 

@@ -12,6 +12,7 @@
 #include "shell/ShellWindows.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -214,6 +215,72 @@ private slots:
         setBeepHook({});
     }
 
+    void categoriesNavigatorBrowsesRowsAddedToAnEmptyTable() {
+        activate(Form5);
+        auto enabled = [](DBNavigator::Button b) {
+            return Form5->DBNavigator2->button(b)->isEnabled();
+        };
+        for (const char* n : {"1", "2"}) {
+            if (QString(n) == "2")
+                Form5->DBNavigator2->click(DBNavigator::Insert);
+            type(Form5->DBEdit1, n);
+            type(Form5->DBEdit2, QStringLiteral("فئة"));
+            Form5->DBNavigator2->click(DBNavigator::Post);
+        }
+        QCOMPARE(program->scalar("SELECT count(*) FROM Categorie"), QStringLiteral("2"));
+        // Without a refresh the clerk can go back to the first row and forward again.
+        QVERIFY(enabled(DBNavigator::First) && enabled(DBNavigator::Prior));
+        Form5->DBNavigator2->click(DBNavigator::First);
+        QCOMPARE(Form5->DBEdit1->text(), QStringLiteral("1"));
+        QVERIFY(enabled(DBNavigator::Next) && enabled(DBNavigator::Last));
+        Form5->DBNavigator2->click(DBNavigator::Last);
+        QCOMPARE(Form5->DBEdit1->text(), QStringLiteral("2"));
+    }
+
+    void establishmentWindowKeepsEntriesToOneLineAndEnterMovesOn() {
+        activate(Form7);
+        // Enter with the list closed moves from the wilaya to the school year.
+        Form7->DBComboBox1->setFocus();
+        QTRY_VERIFY(Form7->DBComboBox1->hasFocus());
+        QTest::keyClick(Form7->DBComboBox1, Qt::Key_Return);
+        QTRY_VERIFY(Form7->DBEdit4->hasFocus());
+        // A pasted name keeps its first line; a pasted wilaya is held to its field's size.
+        Form7->DBEdit3->setFocus();
+        QApplication::clipboard()->setText(QString::fromUtf8("سطر أول\nسطر\tثاني"));
+        QTest::keyClick(Form7->DBEdit3, Qt::Key_V, Qt::ControlModifier);
+        Form7->DBComboBox1->setFocus();
+        QApplication::clipboard()->setText(QString(31, QChar(0x0648)));
+        QTest::keyClick(Form7->DBComboBox1, Qt::Key_V, Qt::ControlModifier);
+        Form7->DBEdit4->setFocus();
+        Form7->BitBtn1Click();
+        QCOMPARE(program->scalar("SELECT NomEtab || '|' || Wilaya FROM INFO"),
+                 QString::fromUtf8("سطر أول|") + QString(20, QChar(0x0648)));
+    }
+
+    void accessKeysAreUnderlinedOnlyWhileAltIsHeld() {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        QVERIFY(applyVisualStyle(*app));
+        QWidget window;
+        auto* withKey = new QPushButton(QString::fromUtf8("&نعم"), &window);
+        auto* plain = new QPushButton(QString::fromUtf8("نعم"), &window);
+        for (QPushButton* b : {withKey, plain})
+            b->setFixedSize(120, 40);
+        plain->move(0, 50);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto looksAlike = [&] { return withKey->grab().toImage() == plain->grab().toImage(); };
+        QVERIFY(!withKey->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, withKey));
+        QVERIFY(looksAlike()); // no underline over the letters' dots
+        QTest::keyPress(withKey, Qt::Key_Alt, Qt::AltModifier);
+        QVERIFY(withKey->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, withKey));
+        QVERIFY(!looksAlike()); // Alt held: the access key shows
+        QTest::keyRelease(withKey, Qt::Key_Alt);
+        QVERIFY(looksAlike());
+        app->setStyleSheet(QString());
+        app->setPalette(QPalette());
+    }
+
     void establishmentWindow() {
         activate(Form7);
         type(Form7->DBEdit3, "مدرسة");
@@ -247,6 +314,10 @@ private slots:
         QVERIFY(Form11->ProgressBar1->isVisible());
         program->dialogs.fileNames.enqueue(file);
         Form11->BitBtn1Click();
+        // The open dialog starts on the workbooks the import reads, the others still listed.
+        QCOMPARE(program->dialogs.shown.first().kind, QStringLiteral("open"));
+        QCOMPARE(program->dialogs.shown.first().text, dm->OpenDialog1.filter);
+        QCOMPARE(program->dialogs.shown.first().caption, QStringLiteral("*.xlsx"));
         QCOMPARE(program->dialogs.texts("message"),
                  (QStringList{QStringLiteral("تحذير: رقم التعريف أقل من 16 خانة في السجل رقم 1"),
                               QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: 2")}));
@@ -265,6 +336,44 @@ private slots:
             QStringLiteral("حدث خطأ أثناء الاستيراد: ")));
         QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("2"));
         QVERIFY(!Form11->busy());
+    }
+
+    // The import through the window: the grid hears of the new rows a few times, not once for
+    // every row (which made a large file slow), while the bar and its percentage still move.
+    void digitizationWindowProgressAndGridNotices() {
+        const QString file = program->dir.filePath("many.xlsx");
+        const int rows = 40;
+        {
+            WorkbookWriter w(file);
+            auto* ws = w.sheet("Eleve");
+            w.row(ws, 0, {QString("ideleve"), QString("nom")});
+            for (int r = 1; r <= rows; ++r)
+                w.row(ws, r, {QString::number(1000000000000000LL + r), QString("n%1").arg(r)});
+        }
+        showWindow(Form11);
+        QObject scope; // the counters below are heard only while this test runs
+        int resets = 0;
+        connect(Form11->DBGrid1->model(), &QAbstractItemModel::modelReset, &scope,
+                [&] { ++resets; });
+        QList<int> values;
+        QStringList labels;
+        connect(Form11->ProgressBar1, &QProgressBar::valueChanged, &scope, [&](int v) {
+            values.append(v);
+            labels.append(Form11->lblProgress->text());
+        });
+        program->dialogs.fileNames.enqueue(file);
+        Form11->BitBtn1Click();
+        QCOMPARE(program->dialogs.texts("message").last(),
+                 QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: 40"));
+        QCOMPARE(Form11->DBGrid1->model()->rowCount(), rows);
+        QVERIFY2(resets < 10, qPrintable(QString::number(resets)));
+        // Every percentage of the pass is shown (40 rows: each row moves it), in order, with
+        // the label beside the bar.
+        QCOMPARE(values.size(), rows);
+        QCOMPARE(values.last(), 100);
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        for (int i = 0; i < values.size(); ++i)
+            QCOMPARE(labels[i], QStringLiteral("%1%").arg(values[i]));
     }
 
     void digitizationWindowEmptiesAfterItsQuestion() {

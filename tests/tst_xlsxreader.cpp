@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <zip.h>
 
 using namespace zarvik;
 using namespace zarvik::test;
@@ -15,6 +16,13 @@ QString fixture(const QString& name) {
         qEnvironmentVariable("ZARVIK_FIXTURES", QStringLiteral("../shared/fixtures")) +
         "/xlsx-wild/";
     return dir + name;
+}
+
+// The small hostile workbooks kept with the sources, each one a fault found once or a limit.
+QString regression(const QString& name) {
+    return qEnvironmentVariable("ZARVIK_XLSX_REGRESSIONS",
+                                QStringLiteral("tests/data/xlsx-regressions")) +
+           QLatin1Char('/') + name;
 }
 
 // The sheet's rows as tab-joined lines, keyed by 1-based row number.
@@ -66,6 +74,38 @@ private slots:
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(XlsxReader::expandExponent(in), out);
+    }
+
+    void plainNumber_data() {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("whole number written with .0") << "3.0"
+                                                      << "3";
+        QTest::newRow("date serial written with .0") << "41000.0"
+                                                     << "41000";
+        QTest::newRow("several zeros") << "2014.000"
+                                       << "2014";
+        QTest::newRow("long identifier keeps its digits") << "188127406166123456.0"
+                                                          << "188127406166123456";
+        QTest::newRow("negative") << "-7.0"
+                                  << "-7";
+        QTest::newRow("negative zero") << "-0.0"
+                                       << "0";
+        QTest::newRow("real fraction kept") << "3.05"
+                                            << "3.05";
+        QTest::newRow("zeros before a digit kept") << "1.0001"
+                                                   << "1.0001";
+        QTest::newRow("no whole part untouched") << ".0"
+                                                 << ".0";
+        QTest::newRow("exponent still expanded") << "1.5E+3"
+                                                 << "1500";
+        QTest::newRow("not a number untouched") << "x.0"
+                                                << "x.0";
+    }
+    void plainNumber() {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(XlsxReader::plainNumber(in), out);
     }
 
     void serialToDate_data() {
@@ -162,7 +202,7 @@ private slots:
                                                 << "" << 1 << "課きく　毛こ";
         QTest::newRow("google sheets numbers kept as written")
             << "google-sheets-export-2.xlsx"
-            << "" << 3 << "4.9\t3.0\t1.4\t0.2\tsetosa";
+            << "" << 3 << "4.9\t3\t1.4\t0.2\tsetosa";
         QTest::newRow("targets written /xl/...") << "web-app-export.xlsx"
                                                  << "" << 2 << "СПАРК - Список ";
         QTest::newRow("missing first column") << "missing-first-column.xlsx"
@@ -244,6 +284,7 @@ private slots:
             reader.readSheet("Nope", [](qint64, const QVector<QString>&) { return true; }));
     }
 
+    // One budget for the whole package: parts that each fit can still exceed it together.
     void inflateCap() {
         QTemporaryDir dir;
         const QString path = dir.filePath("big.xlsx");
@@ -253,16 +294,39 @@ private slots:
             for (int r = 0; r < 2000; ++r)
                 w.row(ws, r, {QString("row %1").arg(r), double(r)});
         }
-        XlsxLimits limits;
-        limits.maxPartBytes = 20000;
-        XlsxReader reader(path, limits);
-        reader.open();
+        qint64 total = 0, largest = 0;
+        {
+            int err = 0;
+            zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+            QVERIFY(z);
+            for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+                zip_stat_t st;
+                QCOMPARE(zip_stat_index(z, zip_uint64_t(i), 0, &st), 0);
+                total += qint64(st.size);
+                largest = std::max(largest, qint64(st.size));
+            }
+            zip_discard(z);
+        }
+        QVERIFY(total > largest + 1); // each part fits the budget below, the package does not
+        auto read = [&](qint64 budget) {
+            XlsxLimits limits;
+            limits.maxInflatedBytes = budget;
+            XlsxReader reader(path, limits);
+            reader.open();
+            qint64 rows = 0;
+            reader.readSheet("Eleve", [&](qint64, const QVector<QString>&) {
+                ++rows;
+                return true;
+            });
+            return rows;
+        };
         try {
-            reader.readSheet("Eleve", [](qint64, const QVector<QString>&) { return true; });
-            QFAIL("the cap was not applied");
+            read(largest + 1);
+            QFAIL("the budget was not applied to the package as a whole");
         } catch (const XlsxError& e) {
             QVERIFY2(e.message().contains("inflates beyond"), qPrintable(e.message()));
         }
+        QCOMPARE(read(total), 2000);
     }
 
     void writtenIdentifiersAndDates() {
@@ -288,6 +352,121 @@ private slots:
         QCOMPARE(rows.value(7), QStringLiteral("\tx"));
         // Only the first columns when asked.
         QCOMPARE(readAll(path, "Eleve", 1).value(2), QStringLiteral("123456789012"));
+    }
+
+    // Every limit of the reader has its hostile file; each is refused with its own reason.
+    void hostileFiles_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty cell without column after a value") << "cell-ref-no-column.xlsx"
+                                                                 << "invalid reference";
+        QTest::newRow("cell reference 0.25") << "cell-ref-fraction.xlsx"
+                                             << "invalid reference";
+        QTest::newRow("cell reference @") << "cell-ref-at-sign.xlsx"
+                                          << "invalid reference";
+        QTest::newRow("row number -2^63") << "row-number-min-int64.xlsx"
+                                          << "row has an invalid number";
+        QTest::newRow("row number 0") << "row-number-zero.xlsx"
+                                      << "row has an invalid number";
+        QTest::newRow("row number with a blank") << "row-number-with-blank.xlsx"
+                                                 << "row has an invalid number";
+        QTest::newRow("rows") << "limit-rows.xlsx"
+                              << "more than 1048576 rows";
+        QTest::newRow("characters of a value") << "limit-value-chars.xlsx"
+                                               << "cell holds more than 32767 characters";
+        QTest::newRow("characters of an inline string") << "limit-inline-chars.xlsx"
+                                                        << "cell holds more than 32767 characters";
+        QTest::newRow("characters of a shared string")
+            << "limit-shared-string-chars.xlsx"
+            << "shared string holds more than 32767 characters";
+        QTest::newRow("shared strings") << "limit-shared-strings.xlsx"
+                                        << "more than 1000000 entries";
+        QTest::newRow("characters of all shared strings")
+            << "limit-shared-chars-total.xlsx"
+            << "shared-strings table holds more than 33554432 characters";
+        QTest::newRow("sheets") << "limit-sheets.xlsx"
+                                << "more than 10000 sheets";
+        QTest::newRow("relationships") << "limit-relationships.xlsx"
+                                       << "more than 100000 relationships";
+        QTest::newRow("cell formats") << "limit-cell-formats.xlsx"
+                                      << "more than 200000 cell formats";
+        QTest::newRow("inflated bytes") << "limit-inflated-bytes.xlsx"
+                                        << "inflates beyond 536870912 bytes";
+        QTest::newRow("part larger than it declares") << "limit-inflated-beyond-declared.xlsx"
+                                                      << "inflates beyond the 1000 bytes";
+        QTest::newRow("document type") << "limit-doctype.xlsx"
+                                       << "document type";
+        QTest::newRow("duplicate entries") << "limit-duplicate-entries.xlsx"
+                                           << "two entries";
+        QTest::newRow("compound file") << "limit-compound-file.xlsx"
+                                       << "encrypted";
+    }
+    void hostileFiles() {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        QVERIFY2(QFile::exists(regression(file)), qPrintable(regression(file)));
+        try {
+            const auto rows = readAll(regression(file), QStringLiteral("Eleve"));
+            QFAIL(qPrintable(QStringLiteral("read %1 rows").arg(rows.size())));
+        } catch (const XlsxError& e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+    }
+
+    // Every file of the regression folder, the fuzzers' findings among them, is read again:
+    // each ends with its rows or a refusal, never with a fault of memory (the tests run under
+    // AddressSanitizer).
+    void regressionFilesReplay() {
+        const QDir dir(regression(QString()));
+        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+        QVERIFY(files.size() >= 20);
+        for (const QString& name : files) {
+            if (name.endsWith(QLatin1String(".py")) || name.endsWith(QLatin1String(".md")))
+                continue;
+            try {
+                XlsxReader reader(dir.filePath(name));
+                reader.open();
+                for (const QString& sheet : reader.sheetNames())
+                    reader.readSheet(sheet,
+                                     [](qint64 row, const QVector<QString>&) { return row >= 0; });
+            } catch (const XlsxError&) {
+            }
+        }
+    }
+
+    // A cell between two rows belongs to neither; a cell refused after a value stores nothing.
+    void cellsStayInTheirRow() {
+        const auto rows = readAll(regression("cell-between-rows.xlsx"));
+        QCOMPARE(rows, (QMap<qint64, QString>{{1, "1"}, {2, "\t\t3"}}));
+    }
+
+    // Numbers some producers write with ".0": whole numbers, date serials made dates.
+    void wholeNumbersWithZeroFraction() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("zeros.xlsx");
+        QVERIFY(writeRawWorkbook(path, R"(<row r="1"><c r="A1"><v>188127406166123456.0</v></c>)"
+                                       R"(<c r="B1"><v>41000.0</v></c><c r="C1"><v>3.0</v></c>)"
+                                       R"(<c r="D1"><v>2.50</v></c></row>)"));
+        QCOMPARE(readAll(path).value(1), QStringLiteral("188127406166123456\t41000\t3\t2.50"));
+    }
+
+    // An error thrown by the row handler reaches the caller whole, and the parser is freed
+    // (the leak check of the sanitizer build sees it otherwise).
+    void rowHandlerErrorPassesThrough() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rows.xlsx");
+        QVERIFY(writeRawWorkbook(path, R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+                                       R"(<row r="2"><c r="A2"><v>2</v></c></row>)"));
+        XlsxReader reader(path);
+        reader.open();
+        int calls = 0;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 reader.readSheet("Eleve", [&](qint64, const QVector<QString>&) {
+                                     ++calls;
+                                     throw std::runtime_error("refused");
+                                     return true;
+                                 }));
+        QCOMPARE(calls, 1);
     }
 };
 

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <cstring>
+#include <exception>
 #include <expat.h>
+#include <limits>
 #include <zip.h>
 
 namespace zarvik {
@@ -56,6 +58,30 @@ int columnOf(const char* ref) {
             return -1;
     }
     return letters == 0 ? -1 : col - 1;
+}
+
+// A count or index written in plain decimal digits: no sign, no blank, no exponent. Returns -1
+// when the text is empty or holds anything else, -2 when its value exceeds max.
+qint64 parseDigits(const char* s, qint64 max) {
+    if (!s || !*s)
+        return -1;
+    qint64 value = 0;
+    bool tooLarge = false;
+    for (; *s; ++s) {
+        if (*s < '0' || *s > '9')
+            return -1;
+        if (!tooLarge) {
+            value = value * 10 + (*s - '0');
+            tooLarge = value > max;
+        }
+    }
+    return tooLarge ? -2 : value;
+}
+
+// An int attribute such as a style or format id; `fallback` when it is not plain digits.
+int parseId(const char* s, int fallback) {
+    const qint64 v = parseDigits(s, std::numeric_limits<int>::max());
+    return v < 0 ? fallback : int(v);
 }
 
 bool is(const char* name, const char* wanted) {
@@ -122,6 +148,9 @@ public:
         stopped = true;
         XML_StopParser(parser, XML_FALSE);
     }
+    // Once a parse has failed or been stopped, expat may still report the element it was in;
+    // no handler sees anything after that.
+    bool done() const { return stopped || !error.isEmpty(); }
     // Character data is delivered only while a handler asks for it (the sheet asks for the
     // text of <v> and <is> only), which spares a call for every run of blanks.
     void captureText(bool on) {
@@ -131,13 +160,16 @@ public:
         }
     }
     static void onText(void* ud, const char* s, int len) {
-        static_cast<Handler*>(ud)->text(s, len);
+        auto* h = static_cast<Handler*>(ud);
+        if (!h->done())
+            h->text(s, len);
     }
     bool textAlways = true;
     bool m_capturing = false;
     XML_Parser parser = nullptr;
     QString error;
     bool stopped = false;
+    std::exception_ptr thrown; // from a row callback, raised again once the parser is freed
 };
 
 struct Relationship {
@@ -146,10 +178,14 @@ struct Relationship {
 
 class RelsHandler : public Handler {
 public:
+    explicit RelsHandler(int maxRelationships) : m_max(maxRelationships) {}
     QList<Relationship> rels;
     void start(const char* name, const char** attrs) override {
         if (!is(name, "Relationship"))
             return;
+        if (++m_count > m_max)
+            return fail(
+                QStringLiteral("a part of the workbook has more than %1 relationships").arg(m_max));
         const char* id = attr(attrs, "Id");
         const char* type = attr(attrs, "Type");
         const char* target = attr(attrs, "Target");
@@ -161,6 +197,10 @@ public:
                 {QString::fromUtf8(id), QString::fromUtf8(type), QString::fromUtf8(target)});
     }
     void end(const char*) override {}
+
+private:
+    int m_max;
+    int m_count = 0;
 };
 
 struct SheetEntry {
@@ -169,6 +209,7 @@ struct SheetEntry {
 
 class WorkbookHandler : public Handler {
 public:
+    explicit WorkbookHandler(int maxSheets) : m_max(maxSheets) {}
     QList<SheetEntry> sheets;
     bool date1904 = false;
     void start(const char* name, const char** attrs) override {
@@ -176,6 +217,8 @@ public:
             const char* v = attr(attrs, "date1904");
             date1904 = v && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0);
         } else if (is(name, "sheet")) {
+            if (sheets.size() >= m_max)
+                return fail(QStringLiteral("the workbook has more than %1 sheets").arg(m_max));
             const char* n = attr(attrs, "name");
             const char* id = attr(attrs, "id");
             if (n)
@@ -183,30 +226,43 @@ public:
         }
     }
     void end(const char*) override {}
+
+private:
+    int m_max;
 };
 
 class StylesHandler : public Handler {
 public:
+    explicit StylesHandler(int maxFormats) : m_max(maxFormats) {}
     QHash<int, QString> formats;
     QVector<int> xfFormat;
     bool inCellXfs = false;
     void start(const char* name, const char** attrs) override {
-        if (is(name, "numFmt")) {
-            const char* id = attr(attrs, "numFmtId");
+        const char* n = localName(name);
+        const bool numFmt = std::strcmp(n, "numFmt") == 0;
+        const bool xf = std::strcmp(n, "xf") == 0;
+        // Every format counts, also those that are not kept, so that the parse stays short.
+        if ((numFmt || xf) && ++m_count > m_max)
+            return fail(QStringLiteral("the styles part has more than %1 cell formats").arg(m_max));
+        if (numFmt) {
+            const int id = parseId(attr(attrs, "numFmtId"), -1);
             const char* code = attr(attrs, "formatCode");
-            if (id && code)
-                formats.insert(std::atoi(id), QString::fromUtf8(code));
-        } else if (is(name, "cellXfs")) {
+            if (id >= 0 && code)
+                formats.insert(id, QString::fromUtf8(code));
+        } else if (std::strcmp(n, "cellXfs") == 0) {
             inCellXfs = true;
-        } else if (inCellXfs && is(name, "xf")) {
-            const char* id = attr(attrs, "numFmtId");
-            xfFormat.append(id ? std::atoi(id) : 0);
+        } else if (inCellXfs && xf) {
+            xfFormat.append(parseId(attr(attrs, "numFmtId"), 0));
         }
     }
     void end(const char* name) override {
         if (is(name, "cellXfs"))
             inCellXfs = false;
     }
+
+private:
+    int m_max;
+    int m_count = 0;
 };
 
 // Text of <si> or <is>: the <t> elements, phonetic runs left out.
@@ -242,10 +298,15 @@ private:
 
 class SharedStringsHandler : public Handler {
 public:
-    explicit SharedStringsHandler(int maxChars) : m_maxChars(maxChars) {}
+    explicit SharedStringsHandler(const XlsxLimits& limits)
+        : m_maxChars(limits.maxCellChars), m_maxStrings(limits.maxSharedStrings),
+          m_maxTotal(limits.maxSharedChars) {}
     QVector<QString> strings;
     void start(const char* name, const char**) override {
         if (is(name, "si")) {
+            if (strings.size() >= m_maxStrings)
+                return fail(QStringLiteral("the shared-strings table has more than %1 entries")
+                                .arg(m_maxStrings));
             m_in = true;
             m_text.clear();
         } else if (m_in) {
@@ -259,6 +320,10 @@ public:
             if (s.size() > m_maxChars)
                 return fail(QStringLiteral("a shared string holds more than %1 characters")
                                 .arg(m_maxChars));
+            m_total += s.size();
+            if (m_total > m_maxTotal)
+                return fail(QStringLiteral("the shared-strings table holds more than %1 characters")
+                                .arg(m_maxTotal));
             strings.append(std::move(s));
         } else if (m_in) {
             m_text.end(name);
@@ -267,7 +332,8 @@ public:
     void text(const char* s, int len) override {
         if (m_in) {
             m_text.text(s, len);
-            if (m_text.value.size() > size_t(m_maxChars) * 4 + 16)
+            // UTF-8 takes at most three bytes for each UTF-16 unit.
+            if (m_text.value.size() > size_t(m_maxChars) * 3)
                 fail(QStringLiteral("a shared string holds more than %1 characters")
                          .arg(m_maxChars));
         }
@@ -275,6 +341,9 @@ public:
 
 private:
     int m_maxChars;
+    int m_maxStrings;
+    qint64 m_maxTotal;
+    qint64 m_total = 0;
     bool m_in = false;
     RichText m_text;
 };
@@ -292,6 +361,7 @@ struct XlsxReader::Impl {
     QString sharedStringsPart, stylesPart;
     bool date1904 = false;
     bool loaded = false;
+    qint64 inflated = 0; // bytes inflated so far, all parts together
     QVector<QString> sharedStrings;
     QVector<bool> dateStyle;
 
@@ -307,6 +377,14 @@ struct XlsxReader::Impl {
         const auto it = entries.constFind(partKey(part));
         if (it == entries.constEnd())
             throw XlsxError(QStringLiteral("the workbook has no part %1").arg(part));
+        // The size the directory declares is checked first, so that an honest large part is
+        // refused before anything is inflated; the bytes actually inflated are counted below.
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const bool sized = zip_stat_index(zip, *it, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+        if (sized &&
+            st.size > zip_uint64_t(std::max<qint64>(0, limits.maxInflatedBytes - inflated)))
+            throw inflationError();
         zip_file_t* f = zip_fopen_index(zip, *it, 0);
         if (!f)
             throw XlsxError(QStringLiteral("cannot read the part %1: %2")
@@ -316,8 +394,16 @@ struct XlsxReader::Impl {
         XML_SetUserData(p, &h);
         XML_SetElementHandler(
             p,
-            [](void* ud, const char* n, const char** a) { static_cast<Handler*>(ud)->start(n, a); },
-            [](void* ud, const char* n) { static_cast<Handler*>(ud)->end(n); });
+            [](void* ud, const char* n, const char** a) {
+                auto* h = static_cast<Handler*>(ud);
+                if (!h->done())
+                    h->start(n, a);
+            },
+            [](void* ud, const char* n) {
+                auto* h = static_cast<Handler*>(ud);
+                if (!h->done())
+                    h->end(n);
+            });
         h.m_capturing = false;
         if (h.textAlways)
             h.captureText(true);
@@ -332,7 +418,7 @@ struct XlsxReader::Impl {
                 QStringLiteral("the XML declares entities, which are refused"));
         });
         QString error;
-        qint64 total = 0;
+        zip_uint64_t partBytes = 0;
         constexpr int kChunk = 1 << 16;
         for (;;) {
             // Inflate straight into the parser's own buffer: no copy between the two.
@@ -347,11 +433,20 @@ struct XlsxReader::Impl {
                             .arg(part, QString::fromUtf8(zip_file_strerror(f)));
                 break;
             }
-            total += n;
-            if (total > limits.maxPartBytes) {
-                error = QStringLiteral("the part %1 inflates beyond %2 bytes")
+            inflated += n;
+            if (inflated > limits.maxInflatedBytes) {
+                error = inflationError().message();
+                break;
+            }
+            // A part that inflates beyond the size its directory declares is damaged (the
+            // check at its end would fail); stopping here keeps a lying package from inflating
+            // the whole budget before it is refused.
+            partBytes += zip_uint64_t(n);
+            if (sized && partBytes > st.size) {
+                error = QStringLiteral("the part %1 is damaged: it inflates beyond the %2 bytes "
+                                       "that the package declares")
                             .arg(part)
-                            .arg(limits.maxPartBytes);
+                            .arg(st.size);
                 break;
             }
             const XML_Status st = XML_ParseBuffer(p, int(n), n == 0);
@@ -371,15 +466,22 @@ struct XlsxReader::Impl {
             error = h.error;
         XML_ParserFree(p);
         zip_fclose(f);
+        if (h.thrown)
+            std::rethrow_exception(h.thrown);
         if (!error.isEmpty())
             throw XlsxError(error);
+    }
+
+    XlsxError inflationError() const {
+        return XlsxError(
+            QStringLiteral("the workbook inflates beyond %1 bytes").arg(limits.maxInflatedBytes));
     }
 
     QList<Relationship> relsOf(const QString& part) {
         const QString relsPart = dirOf(part) + QStringLiteral("_rels/") +
                                  part.mid(part.lastIndexOf(QLatin1Char('/')) + 1) +
                                  QStringLiteral(".rels");
-        RelsHandler h;
+        RelsHandler h(limits.maxRelationships);
         if (has(relsPart))
             parse(relsPart, h);
         return h.rels;
@@ -390,14 +492,14 @@ struct XlsxReader::Impl {
             return;
         loaded = true;
         if (!stylesPart.isEmpty() && has(stylesPart)) {
-            StylesHandler h;
+            StylesHandler h(limits.maxCellFormats);
             parse(stylesPart, h);
             dateStyle.reserve(h.xfFormat.size());
             for (int id : h.xfFormat)
                 dateStyle.append(XlsxReader::isDateFormat(id, h.formats.value(id)));
         }
         if (!sharedStringsPart.isEmpty() && has(sharedStringsPart)) {
-            SharedStringsHandler h(limits.maxCellChars);
+            SharedStringsHandler h(limits);
             parse(sharedStringsPart, h);
             sharedStrings = std::move(h.strings);
         }
@@ -423,22 +525,33 @@ public:
         }
         switch (tagOf(n)) {
         case Tag::Row: {
-            const char* r = attr(attrs, "r");
-            m_row = r ? std::atoll(r) - 1 : m_row + 1;
-            if (m_row < 0)
-                return fail(QStringLiteral("a row has an invalid number"));
-            if (m_row >= m_d.limits.maxRows)
-                return fail(
-                    QStringLiteral("the sheet has more than %1 rows").arg(m_d.limits.maxRows));
+            // A new row starts clean, whatever came before it.
+            m_inRow = false;
+            m_cells.clear();
             m_col = -1;
             m_used = 0;
             m_any = false;
+            const char* r = attr(attrs, "r");
+            // Rows are numbered from 1 in plain digits; a row without a number follows the last.
+            const qint64 number = r ? parseDigits(r, m_d.limits.maxRows) : m_row + 2;
+            if (number == 0 || number == -1)
+                return fail(QStringLiteral("a row has an invalid number"));
+            if (number == -2 || number > m_d.limits.maxRows)
+                return fail(
+                    QStringLiteral("the sheet has more than %1 rows").arg(m_d.limits.maxRows));
+            m_row = number - 1;
+            m_inRow = true;
             break;
         }
         case Tag::C: {
-            const char* r = nullptr;
+            // The cell's state is reset before anything can fail, so that nothing of the
+            // previous cell is left to be stored.
+            m_value.clear();
+            m_rich.clear();
+            m_hasValue = false;
             m_type = Type::Number;
             m_style = 0;
+            const char* r = nullptr;
             for (int i = 0; attrs[i]; i += 2) {
                 const char* a = localName(attrs[i]);
                 if (a[1] != 0)
@@ -446,16 +559,14 @@ public:
                 if (a[0] == 'r')
                     r = attrs[i + 1];
                 else if (a[0] == 's')
-                    m_style = std::atoi(attrs[i + 1]);
+                    m_style = parseId(attrs[i + 1], 0);
                 else if (a[0] == 't')
                     m_type = typeOf(attrs[i + 1]);
             }
-            m_col = r ? columnOf(r) : m_col + 1;
-            if (m_col < 0)
+            const int col = r ? columnOf(r) : m_col + 1;
+            if (col < 0)
                 return fail(QStringLiteral("a cell has an invalid reference"));
-            m_value.clear();
-            m_rich.clear();
-            m_hasValue = false;
+            m_col = col;
             break;
         }
         case Tag::V:
@@ -493,10 +604,18 @@ public:
             captureText(false);
         } else if (tag == Tag::C) {
             finishCell();
-        } else if (tag == Tag::Row) {
+        } else if (tag == Tag::Row && m_inRow) {
+            m_inRow = false;
             if (m_any) {
                 m_cells.resize(m_used);
-                if (!m_onRow(m_row, m_cells))
+                bool more = false;
+                try {
+                    more = m_onRow(m_row, m_cells);
+                } catch (...) {
+                    // Raised again once the parser is freed, never through expat's frames.
+                    thrown = std::current_exception();
+                }
+                if (!more)
                     stop();
                 m_cells.clear();
             }
@@ -504,15 +623,28 @@ public:
     }
 
     void text(const char* s, int len) override {
-        if (m_inInline)
+        // The length is checked while the text is collected, never after a huge text is whole.
+        // UTF-8 takes at most three bytes for each UTF-16 unit.
+        const size_t most = size_t(m_d.limits.maxCellChars) * 3;
+        if (m_inInline) {
             m_rich.text(s, len);
-        else if (m_capture)
+            if (m_rich.value.size() > most)
+                tooLong();
+        } else if (m_capture) {
             m_value.append(s, size_t(len));
+            if (m_value.size() > most)
+                tooLong();
+        }
     }
 
 private:
+    void tooLong() {
+        fail(QStringLiteral("a cell holds more than %1 characters").arg(m_d.limits.maxCellChars));
+    }
+
     void finishCell() {
-        if (!m_hasValue || m_col >= m_maxColumns)
+        // A cell outside a row, or one whose reference failed, is never stored.
+        if (!m_inRow || m_col < 0 || !m_hasValue || m_col >= m_maxColumns)
             return;
         if (m_value.empty() && m_type != Type::Inline)
             return; // <v/>: an empty cell, whatever its type says
@@ -536,7 +668,7 @@ private:
             if (date.isValid())
                 text = date.toString(QStringLiteral("dd/MM/yyyy"));
         } else if (m_type == Type::Number) {
-            text = XlsxReader::expandExponent(
+            text = XlsxReader::plainNumber(
                 QString::fromLatin1(m_value.data(), qsizetype(m_value.size())).trimmed());
             if (m_style >= 0 && m_style < m_d.dateStyle.size() && m_d.dateStyle[m_style]) {
                 const QString date = XlsxReader::serialToDate(text, m_d.date1904);
@@ -547,8 +679,7 @@ private:
             text = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
         }
         if (text.size() > m_d.limits.maxCellChars)
-            return fail(QStringLiteral("a cell holds more than %1 characters")
-                            .arg(m_d.limits.maxCellChars));
+            return tooLong();
         if (text.isEmpty())
             return;
         if (m_col >= m_cells.size())
@@ -565,6 +696,7 @@ private:
     int m_col = -1;
     int m_used = 0;
     bool m_any = false;
+    bool m_inRow = false;
     enum class Type { Number, Shared, Boolean, Date, Inline, Text };
     static Type typeOf(const char* t) {
         if (std::strcmp(t, "s") == 0)
@@ -601,15 +733,18 @@ XlsxReader::~XlsxReader() = default;
 void XlsxReader::open() {
     QFile file(d->path);
     if (!file.open(QIODevice::ReadOnly))
-        throw XlsxError(QStringLiteral("cannot open the file: %1").arg(file.errorString()));
+        throw XlsxError(QStringLiteral("cannot open the file: %1").arg(file.errorString()),
+                        XlsxError::Kind::CannotOpen);
     const QByteArray head = file.read(8);
     file.close();
     if (head.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
         throw XlsxError(
             QStringLiteral("the workbook is encrypted (protected by a password) or in the old .xls "
-                           "format: it is a compound file, not an .xlsx package"));
+                           "format: it is a compound file, not an .xlsx package"),
+            XlsxError::Kind::Encrypted);
     if (!head.startsWith("PK"))
-        throw XlsxError(QStringLiteral("the file is not an .xlsx workbook (not a ZIP package)"));
+        throw XlsxError(QStringLiteral("the file is not an .xlsx workbook (not a ZIP package)"),
+                        XlsxError::Kind::NotWorkbook);
     int err = 0;
     d->zip = zip_open(QFile::encodeName(d->path).constData(), ZIP_RDONLY, &err);
     if (!d->zip) {
@@ -617,8 +752,8 @@ void XlsxReader::open() {
         zip_error_init_with_code(&ze, err);
         const QString reason = QString::fromUtf8(zip_error_strerror(&ze));
         zip_error_fini(&ze);
-        throw XlsxError(
-            QStringLiteral("the file is not a readable .xlsx workbook: %1").arg(reason));
+        throw XlsxError(QStringLiteral("the file is not a readable .xlsx workbook: %1").arg(reason),
+                        XlsxError::Kind::NotWorkbook);
     }
     const zip_int64_t count = zip_get_num_entries(d->zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -634,7 +769,7 @@ void XlsxReader::open() {
     // _rels/.rels names the workbook part.
     d->workbookPart = QStringLiteral("xl/workbook.xml");
     if (d->has(QStringLiteral("_rels/.rels"))) {
-        RelsHandler h;
+        RelsHandler h(d->limits.maxRelationships);
         d->parse(QStringLiteral("_rels/.rels"), h);
         for (const Relationship& r : h.rels)
             if (lastSegment(r.type) == QLatin1String("officeDocument"))
@@ -642,8 +777,9 @@ void XlsxReader::open() {
     }
     if (!d->has(d->workbookPart))
         throw XlsxError(
-            QStringLiteral("the file is not an .xlsx workbook (it has no workbook part)"));
-    WorkbookHandler wb;
+            QStringLiteral("the file is not an .xlsx workbook (it has no workbook part)"),
+            XlsxError::Kind::NotWorkbook);
+    WorkbookHandler wb(d->limits.maxSheets);
     d->parse(d->workbookPart, wb);
     d->sheets = wb.sheets;
     d->date1904 = wb.date1904;
@@ -681,7 +817,8 @@ QString XlsxReader::Impl::sheetPart(const QString& name) const {
         if (sheets[i].name == name)
             index = i;
     if (index < 0)
-        throw XlsxError(QStringLiteral("the workbook has no sheet \"%1\"").arg(name));
+        throw XlsxError(QStringLiteral("the workbook has no sheet \"%1\"").arg(name),
+                        XlsxError::Kind::NoSheet);
     QString part = sheetTargets.value(sheets[index].relId);
     if (part.isEmpty())
         part = dirOf(workbookPart) + QStringLiteral("worksheets/sheet%1.xml").arg(index + 1);
@@ -755,6 +892,31 @@ QString XlsxReader::expandExponent(const QString& number) {
     if (out == QLatin1String("0"))
         return out;
     return sign + out;
+}
+
+QString XlsxReader::plainNumber(const QString& number) {
+    QString text = expandExponent(number);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return text;
+    const qsizetype start =
+        text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (point == start)
+        return text; // no whole part: not the form this rule rewrites
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (i < point ? !digit : (i > point && c != QLatin1Char('0')))
+            return text;
+    }
+    // Only digits before the point and zeros after it: the whole number, digits kept exactly.
+    text.truncate(point);
+    if (text.startsWith(QLatin1Char('+')))
+        text.remove(0, 1);
+    bool zero = true;
+    for (qsizetype i = start; i < text.size() && zero; ++i)
+        zero = text[i] == QLatin1Char('0');
+    return zero && text.startsWith(QLatin1Char('-')) ? text.mid(1) : text;
 }
 
 QString XlsxReader::serialToDate(const QString& serial, bool date1904) {
