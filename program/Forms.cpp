@@ -63,6 +63,11 @@ void wireForms() {
     QObject::connect(Form6, &TForm6::homeRequested, Form1, [] { showWindow(Form1); });
     QObject::connect(Form3, &TForm3::homeRequested, Form1, [] { showWindow(Form1); });
     QObject::connect(Form3, &TForm3::digitizationRequested, Form11, [] { showWindow(Form11); });
+    // A document that cannot be prepared is reported here; the command that asked for it then
+    // carries on as after a closed preview.
+    QObject::connect(Form3, &TForm3::printRequested, Form3, [](int document, int range) {
+        guarded([=] { printDocument(document, range); });
+    });
     QObject::connect(Form3, &TForm3::recordFormRequested, Form4, [] {
         showWindow(Form4);
         Form4->setAddEnabled(false); // Add waits for a confirm

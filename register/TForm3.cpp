@@ -10,7 +10,9 @@
 #include "data/Tdm.h"
 #include "fonts/Fonts.h"
 #include "register/AsSearchBox.h"
+#include "register/ListPrinting.h"
 #include "register/SearchFilter.h"
+#include "reportengine/ReportEngine.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -618,24 +620,55 @@ void TForm3::N19Click() {
     emit emptyRequested();
 }
 
+// The documents the register prints (frxReport1 to frxReport6 are 1 to 6).
+namespace {
+constexpr int kReceipts = 4;
+constexpr int kModel01 = 5;
+constexpr int kLeaveRanges = -1;
+} // namespace
+
 void TForm3::BitBtn5Click() {
-    // List printing by the print-by group's choices connects here.
+    const ListPrintPlan plan = planListPrint(DBLookupComboBox1->text(), DBLookupComboBox2->text(),
+                                             EditFrom->text(), EditTo->text());
+    if (plan.asItStands) {
+        // The nominal list over the register as it stands; nothing follows the preview.
+        emit printRequested(int(plan.document), kLeaveRanges);
+        return;
+    }
+    DataSet* b = beneficiaries();
+    b->setFilter(plan.filter);
+    b->setFiltered(!plan.filter.isEmpty());
+    emit printRequested(int(plan.document), kLeaveRanges); // returns when the preview closes
+    b->refresh(); // settles a pending record first; a refusal stops here
+    DBLookupComboBox1->clearChoice();
+    DBLookupComboBox2->clearChoice();
+    EditFrom->clear();
+    EditTo->clear();
+    b->setFiltered(false);
 }
 
 void TForm3::BitBtn7Click() {
-    // The Excel export of the grid connects here.
+    SMExportMonitor1.columns = DBGrid1->dataModel()->columns();
+    SMExportMonitor1.execute(*beneficiaries(), dm->SaveDialog2, this);
 }
 
 void TForm3::N21Click() {
-    // Printing the filing receipts connects here.
+    // The receipts over the register as it stands: its filter and order are left alone.
+    emit printRequested(kReceipts, kLeaveRanges);
 }
 
 void TForm3::N24Click() {
-    // Printing the collective information forms connects here.
+    // The rows read afresh (a pending record is dropped; the filter and the order stay), then
+    // one form for every row, from the first.
+    DataSet* b = beneficiaries();
+    b->close();
+    b->open();
+    emit printRequested(kModel01, int(ReportBinding::AllFromFirst));
 }
 
 void TForm3::MenuItemPrint1Click() {
-    // Printing the current beneficiary's information form connects here.
+    // The form of the current row: the one the right-click made current.
+    emit printRequested(kModel01, int(ReportBinding::CurrentRow));
 }
 
 void TForm3::recordFormClosed() {

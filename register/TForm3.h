@@ -1,5 +1,7 @@
 #pragma once
 
+#include "register/ExcelExport.h"
+
 #include <QColor>
 #include <QModelIndex>
 #include <QWidget>
@@ -113,6 +115,8 @@ public:
     QLabel* StatusPanels[5] = {};
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
+    // The Excel export of the grid; it keeps the file name from one export to the next.
+    ExcelExport SMExportMonitor1;
 
     static QColor cream();
     static QColor remarkRed();
@@ -135,6 +139,10 @@ signals:
     void backupRequested();
     void restoreRequested();
     void emptyRequested();
+    // Shows document 1 to 6 (frxReport1 to frxReport6) and returns when its preview closes.
+    // range: -1 leaves the bindings' row ranges as they are, otherwise a ReportBinding::Range
+    // for the binding the document walks.
+    void printRequested(int document, int range);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -371,6 +371,7 @@ struct XlsxReader::Impl {
     }
 
     bool has(const QString& part) const { return entries.contains(partKey(part)); }
+    QString sheetPart(const QString& name) const; // throws when the workbook has no such sheet
 
     void parse(const QString& part, Handler& h) {
         const auto it = entries.constFind(partKey(part));
@@ -810,20 +811,46 @@ bool XlsxReader::date1904() const {
     return d->date1904;
 }
 
-void XlsxReader::readSheet(const QString& name, const RowHandler& onRow, int maxColumns) {
+QString XlsxReader::Impl::sheetPart(const QString& name) const {
     int index = -1;
-    for (int i = 0; i < d->sheets.size() && index < 0; ++i)
-        if (d->sheets[i].name == name)
+    for (int i = 0; i < sheets.size() && index < 0; ++i)
+        if (sheets[i].name == name)
             index = i;
     if (index < 0)
         throw XlsxError(QStringLiteral("the workbook has no sheet \"%1\"").arg(name),
                         XlsxError::Kind::NoSheet);
-    QString part = d->sheetTargets.value(d->sheets[index].relId);
+    QString part = sheetTargets.value(sheets[index].relId);
     if (part.isEmpty())
-        part = dirOf(d->workbookPart) + QStringLiteral("worksheets/sheet%1.xml").arg(index + 1);
+        part = dirOf(workbookPart) + QStringLiteral("worksheets/sheet%1.xml").arg(index + 1);
+    return part;
+}
+
+void XlsxReader::readSheet(const QString& name, const RowHandler& onRow, int maxColumns) {
+    const QString part = d->sheetPart(name);
     d->loadSharedData();
     SheetHandler h(*d, onRow, maxColumns);
     d->parse(part, h);
+}
+
+bool XlsxReader::sheetRightToLeft(const QString& name) {
+    // The sheet views come before the cells: the parse stops at the first view or the data.
+    class ViewHandler : public Handler {
+    public:
+        bool rightToLeft = false;
+        void start(const char* n, const char** attrs) override {
+            if (is(n, "sheetView")) {
+                const char* v = attr(attrs, "rightToLeft");
+                rightToLeft = v && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0);
+                stop();
+            } else if (is(n, "sheetData")) {
+                stop();
+            }
+        }
+        void end(const char*) override {}
+    } h;
+    h.textAlways = false;
+    d->parse(d->sheetPart(name), h);
+    return h.rightToLeft;
 }
 
 QString XlsxReader::expandExponent(const QString& number) {

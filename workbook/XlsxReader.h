@@ -66,6 +66,8 @@ public:
     bool date1904() const;
     // Streams the named sheet (name compared exactly); columns past maxColumns are dropped.
     void readSheet(const QString& name, const RowHandler& onRow, int maxColumns = 16384);
+    // Whether the named sheet is laid out right to left (its first sheet view says so).
+    bool sheetRightToLeft(const QString& name);
 
     // Helpers, public for their own tests.
     static QString expandExponent(const QString& number); // "1.5E+3" -> "1500"
