@@ -91,8 +91,9 @@ void wireForms() {
     QObject::connect(Form11, &TForm11::settingsRequested, Form6, [] { showWindow(Form6); });
     QObject::connect(Form4, &TForm4::categoriesRequested, Form5, [] { showWindow(Form5); });
     QObject::connect(Form4, &TForm4::receivingRequested, Form9, [] { showWindow(Form9); });
-    QObject::connect(Form4, &TForm4::printRequested, Form4,
-                     [](int document, int range) { printDocument(document, range); });
+    QObject::connect(Form4, &TForm4::printRequested, Form4, [](int document, int range) {
+        guarded([=] { printDocument(document, range); });
+    });
     QObject::connect(Form4, &TForm4::closed, Form3, &TForm3::recordFormClosed);
 }
 
