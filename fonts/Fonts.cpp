@@ -5,16 +5,23 @@
 
 namespace zarvik {
 
-QStringList fontFamilies(const QString& name) {
+QStringList fontFamilies(const QString& name, FontUse use) {
     const QString n = name.toLower();
+    // On paper the Arabic is Noto Sans Arabic throughout; in the windows the narrower Kacst
+    // faces keep captions sized for the Windows fonts within their buttons and labels.
+    const bool print = use == FontUse::Print;
+    const QString bookArabic =
+        print ? QStringLiteral("Noto Sans Arabic") : QStringLiteral("KacstBook");
+    const QString officeArabic =
+        print ? QStringLiteral("Noto Sans Arabic") : QStringLiteral("KacstOffice");
     if (n == QLatin1String("times new roman"))
-        return {QStringLiteral("Liberation Serif"), QStringLiteral("Noto Sans Arabic")};
+        return {QStringLiteral("Liberation Serif"), bookArabic};
     if (n == QLatin1String("traditional arabic"))
-        return {QStringLiteral("Noto Sans Arabic"), QStringLiteral("Liberation Serif")};
+        return {bookArabic, QStringLiteral("Liberation Serif")};
     if (n == QLatin1String("simplified arabic"))
-        return {QStringLiteral("Noto Sans Arabic"), QStringLiteral("Liberation Sans")};
+        return {officeArabic, QStringLiteral("Liberation Sans")};
     if (n == QLatin1String("arial"))
-        return {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans Arabic")};
+        return {QStringLiteral("Liberation Sans"), officeArabic};
     if (n == QLatin1String("tahoma"))
         return {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")};
     return {name, QStringLiteral("DejaVu Sans")};
@@ -22,7 +29,19 @@ QStringList fontFamilies(const QString& name) {
 
 QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold) {
     QFont f;
-    f.setFamilies(fontFamilies(windowsName));
+    f.setFamilies(fontFamilies(windowsName, FontUse::Window));
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    // Traditional Arabic is a narrow face; its stand-in is drawn a little condensed so that
+    // labels keep to their boxes as they do with the original.
+    if (windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0)
+        f.setStretch(90);
+    return f;
+}
+
+QFont printFont(const QString& windowsName, qreal pointSize, bool bold) {
+    QFont f;
+    f.setFamilies(fontFamilies(windowsName, FontUse::Print));
     f.setPointSizeF(pointSize);
     f.setBold(bold);
     return f;

@@ -46,7 +46,7 @@ QString shortDate(const QDate& date, const QLocale& locale) {
 namespace layout {
 
 QFont font(const FontSpec& face) {
-    QFont f = windowsFont(face.family, face.points, face.style != FontStyle::Regular);
+    QFont f = printFont(face.family, face.points, face.style != FontStyle::Regular);
     f.setPixelSize(qRound(face.points / 72.0 * kDpi));
     f.setUnderline(face.style == FontStyle::BoldUnderline);
     if (face.stretch != 100) {
