@@ -18,19 +18,22 @@
 namespace zarvik {
 
 const QList<GridColumn>& registerGridColumns() {
+    // Field, title, title alignment and width in the register's grid.
+    const Qt::Alignment centred = Qt::AlignCenter;
+    const Qt::Alignment reading = Qt::AlignLeading;
     static const QList<GridColumn> columns{
-        {QStringLiteral("Num_Dosier"), QStringLiteral("رقم الملف")},
-        {QStringLiteral("Nom_B"), QStringLiteral("اللقب")},
-        {QStringLiteral("Prenom_B"), QStringLiteral("الإسم")},
-        {QStringLiteral("DateN_B"), QStringLiteral("تاريخ الميلاد")},
-        {QStringLiteral("numidscol"), QStringLiteral("رقم التعريف المدرسي")},
-        {QStringLiteral("NomPer_B"), QStringLiteral("اسم ولقب الولي")},
-        {QStringLiteral("Nomwassi"), QStringLiteral("لقب الوصي"), Qt::Alignment()},
-        {QStringLiteral("Prenomwassi"), QStringLiteral("اسم الوصي"), Qt::Alignment()},
-        {QStringLiteral("Numidwassi"), QStringLiteral("رقم التعريف الوطني"), Qt::Alignment()},
-        {QStringLiteral("Num_ccp"), QStringLiteral("رقم الحساب البريدي")},
-        {QStringLiteral("cleccp"), QStringLiteral("المفتاح"), Qt::Alignment()},
-        {QStringLiteral("Remarque"), QStringLiteral("ملاحظات")},
+        {QStringLiteral("Num_Dosier"), QStringLiteral("رقم الملف"), centred, 90},
+        {QStringLiteral("Nom_B"), QStringLiteral("اللقب"), centred, 130},
+        {QStringLiteral("Prenom_B"), QStringLiteral("الإسم"), centred, 130},
+        {QStringLiteral("DateN_B"), QStringLiteral("تاريخ الميلاد"), centred, 115},
+        {QStringLiteral("numidscol"), QStringLiteral("رقم التعريف المدرسي"), centred, 180},
+        {QStringLiteral("NomPer_B"), QStringLiteral("اسم ولقب الولي"), centred, 190},
+        {QStringLiteral("Nomwassi"), QStringLiteral("لقب الوصي"), reading, 120},
+        {QStringLiteral("Prenomwassi"), QStringLiteral("اسم الوصي"), reading, 120},
+        {QStringLiteral("Numidwassi"), QStringLiteral("رقم التعريف الوطني"), reading, 190},
+        {QStringLiteral("Num_ccp"), QStringLiteral("رقم الحساب البريدي"), centred, 170},
+        {QStringLiteral("cleccp"), QStringLiteral("المفتاح"), reading, 70},
+        {QStringLiteral("Remarque"), QStringLiteral("ملاحظات"), centred, 170},
     };
     return columns;
 }

@@ -19,7 +19,8 @@ public:
     using Error::Error;
 };
 
-// The register grid's twelve columns in order, with their titles.
+// The register grid's twelve columns in order, with their titles, title alignments and
+// widths: the grid shows them and the export writes them.
 const QList<GridColumn>& registerGridColumns();
 
 // The name a confirmed save dialog gives the export: ".XLSX" is appended when the file name

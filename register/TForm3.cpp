@@ -336,22 +336,7 @@ void TForm3::buildGrid() {
     DBGrid1->horizontalHeader()->setFont(titles);
     DBGrid1->horizontalHeader()->setMinimumHeight(QFontMetrics(titles).height() + 8);
     DBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(cells).height() + 4);
-    const Qt::Alignment centred = Qt::AlignCenter;
-    const Qt::Alignment reading = Qt::AlignLeading;
-    DBGrid1->setColumns({
-        {QStringLiteral("Num_Dosier"), QStringLiteral("رقم الملف"), centred, 90},
-        {QStringLiteral("Nom_B"), QStringLiteral("اللقب"), centred, 130},
-        {QStringLiteral("Prenom_B"), QStringLiteral("الإسم"), centred, 130},
-        {QStringLiteral("DateN_B"), QStringLiteral("تاريخ الميلاد"), centred, 115},
-        {QStringLiteral("numidscol"), QStringLiteral("رقم التعريف المدرسي"), centred, 180},
-        {QStringLiteral("NomPer_B"), QStringLiteral("اسم ولقب الولي"), centred, 190},
-        {QStringLiteral("Nomwassi"), QStringLiteral("لقب الوصي"), reading, 120},
-        {QStringLiteral("Prenomwassi"), QStringLiteral("اسم الوصي"), reading, 120},
-        {QStringLiteral("Numidwassi"), QStringLiteral("رقم التعريف الوطني"), reading, 190},
-        {QStringLiteral("Num_ccp"), QStringLiteral("رقم الحساب البريدي"), centred, 170},
-        {QStringLiteral("cleccp"), QStringLiteral("المفتاح"), reading, 70},
-        {QStringLiteral("Remarque"), QStringLiteral("ملاحظات"), centred, 170},
-    });
+    DBGrid1->setColumns(registerGridColumns());
     if (dm)
         DBGrid1->setDataSource(dm->dsbenefis);
     DBGrid1->setShowGrid(true);
