@@ -53,7 +53,6 @@ namespace {
 
 // One window acts on another only through the signals connected here.
 void wireForms() {
-    QObject::connect(Form8, &TForm8::handedOver, Form1, [] { showWindow(Form1); });
     QObject::connect(Form1, &TForm1::registerRequested, Form3, [] { showWindow(Form3); });
     QObject::connect(Form1, &TForm1::aboutRequested, Form10, [] { showWindow(Form10); });
     QObject::connect(Form1, &TForm1::settingsRequested, Form6, [] { showWindow(Form6); });
@@ -103,6 +102,9 @@ void createForms(const QString& programDir) {
     create(Form8);
     Form8->show();
     create(Form1);
+    // Connected at once: the splash's timer goes on ticking while a start-up box below is open,
+    // and may hand over before the other windows exist.
+    QObject::connect(Form8, &TForm8::handedOver, Form1, [] { showWindow(Form1); });
     dm = new Tdm(programDir);
     rp = new ReportComponents(*dm);
     maintenance = new Maintenance(*dm);

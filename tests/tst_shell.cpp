@@ -137,6 +137,26 @@ private slots:
         QVERIFY(!Form5->DBNavigator2->button(DBNavigator::Insert)->isEnabled());
     }
 
+    // A start-up box is modal, and the splash's timer ticks on inside it: when the splash hands
+    // over during the box, the main menu still shows.
+    void splashHandsOverWhileAStartupBoxIsOpen() {
+        destroyForms();
+        QFile::remove(program->databasePath());
+        struct TickingDialogs : ScriptedDialogs {
+            void message(const QString& text) override {
+                ScriptedDialogs::message(text);
+                for (int i = 0; i < 4; ++i)
+                    Form8->Timer1Timer();
+            }
+        } ticking;
+        setDialogs(&ticking);
+        createForms(program->dir.path());
+        setDialogs(&program->dialogs);
+        QVERIFY(ticking.texts("message").value(0).startsWith("DB file not found:"));
+        QVERIFY(!Form8->isVisible());
+        QVERIFY(Form1->isVisible());
+    }
+
     void exitQuestion() {
         program->dialogs.answers.enqueue(false);
         Form1->SpeedButton2Click();
