@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProgressDialog>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -415,12 +416,15 @@ void PreviewWindow::saveDocument() {
         dialogs().saveFileName(QStringLiteral("Zarvik|*.zrp"), QStringLiteral(".zrp"));
     if (name.isEmpty())
         return;
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly)) {
-        dialogs().error(QStringLiteral("Cannot write the file %1: %2").arg(name, f.errorString()));
-        return;
+    // Written whole under a temporary name, then put in place: a failed write reports its
+    // error and leaves an existing file as it was.
+    QSaveFile f(name);
+    if (f.open(QIODevice::WriteOnly)) {
+        savePrepared(m_doc, &f);
+        if (f.error() == QFileDevice::NoError && f.commit())
+            return;
     }
-    savePrepared(m_doc, &f);
+    dialogs().error(QStringLiteral("Cannot write the file %1: %2").arg(name, f.errorString()));
 }
 
 void PreviewWindow::openDocument() {

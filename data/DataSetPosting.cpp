@@ -6,6 +6,7 @@
 #include "data/DatabaseError.h"
 
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace zarvik {
 
@@ -288,6 +289,10 @@ int DataSet::applyUpdates(int maxErrors) {
                 }
                 applied[i] = true;
             } catch (const DatabaseError&) {
+                // A full disk or an I/O error can make SQLite roll the whole transaction back
+                // itself; going on would store the later rows one by one, outside it.
+                if (ownTransaction && sqlite3_get_autocommit(m_connection->handle()))
+                    throw;
                 ++errors;
                 if (maxErrors >= 0 && errors > maxErrors)
                     break;

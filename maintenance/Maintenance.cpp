@@ -187,6 +187,14 @@ void Maintenance::N17Click() {
     Connection* connection = m_dm.NewconnectionConnection;
 
     BusyCursor busy;
+    // The work copy never outlives a restore that did not put it in place; a journal that a
+    // crash left beside an earlier work copy would otherwise be applied to this one.
+    bool workCopyPlaced = false;
+    const auto dropWorkCopy = qScopeGuard([&] {
+        if (!workCopyPlaced)
+            QFile::remove(workCopy);
+    });
+    QFile::remove(workCopy + QLatin1String("-journal"));
     try {
         try {
             filework::copyFile(chosen, workCopy, "restore:work-copy");
@@ -229,6 +237,7 @@ void Maintenance::N17Click() {
             try {
                 filework::syncFile(workCopy);
                 filework::replaceFile(workCopy, database);
+                workCopyPlaced = true;
             } catch (const Error&) {
                 replaced = false;
             }
@@ -291,16 +300,21 @@ bool Maintenance::CompactAndRepair(const QString& path, const QString& password)
             source.close();
         }
         if (!QFileInfo::exists(output))
-            return false;
+            throw FileError(QStringLiteral("%1 was not written").arg(output));
         // VACUUM INTO does not flush its output; it must be on disk before it takes the name.
         filework::syncFile(output);
         filework::reachedStep("compact:written");
-        if (filework::hasPendingJournal(path))
-            return false;
+        // A refused replacement says why and leaves no full-size output behind.
+        if (filework::hasPendingJournal(path)) {
+            QFile::remove(output);
+            throw FileError(
+                QStringLiteral("%1 has an unfinished transaction; it was left as it is").arg(path));
+        }
         try {
             filework::replaceFile(output, path);
         } catch (const FileError&) {
-            return false;
+            QFile::remove(output);
+            throw;
         }
         filework::reachedStep("compact:replaced");
         return true;
