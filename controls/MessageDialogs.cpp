@@ -138,8 +138,11 @@ std::unique_ptr<QFileDialog> makeOpenDialog(const QString& filter, const QString
     return dialog;
 }
 
-QString MessageDialogs::openFileName(const QString& filter, const QString& selectedFilter) {
+QString MessageDialogs::openFileName(const QString& filter, const QString& selectedFilter,
+                                     const QString& folder) {
     const std::unique_ptr<QFileDialog> dialog = makeOpenDialog(filter, selectedFilter);
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst();

@@ -18,7 +18,8 @@ public:
     void error(const QString& text, const QString& caption) override;
     void information(const QString& text) override;
     void warning(const QString& text) override;
-    QString openFileName(const QString& filter, const QString& selectedFilter = QString()) override;
+    QString openFileName(const QString& filter, const QString& selectedFilter = QString(),
+                         const QString& folder = QString()) override;
     QString saveFileName(const QString& filter, const QString& proposed = QString()) override;
 };
 

@@ -19,7 +19,7 @@ public:
     bool okCancel(const QString& text) override { return question(text, {}); }
     void error(const QString& text, const QString&) override { qWarning("%s", qPrintable(text)); }
     void information(const QString& text) override { qWarning("%s", qPrintable(text)); }
-    QString openFileName(const QString&, const QString&) override { return {}; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&) override { return {}; }
 };
 

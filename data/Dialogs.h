@@ -26,9 +26,10 @@ public:
     // Warning box: warning icon, one OK button, the application's title as caption.
     virtual void warning(const QString& text) { message(text); }
     // File dialogs; an empty text when the user cancels. The open dialog starts on the entry of
-    // the filter whose pattern is selectedFilter (the first entry when it is empty or absent).
-    virtual QString openFileName(const QString& filter,
-                                 const QString& selectedFilter = QString()) = 0;
+    // the filter whose pattern is selectedFilter (the first entry when it is empty or absent),
+    // in folder when one is given (else where file dialogs open by default).
+    virtual QString openFileName(const QString& filter, const QString& selectedFilter = QString(),
+                                 const QString& folder = QString()) = 0;
     virtual QString saveFileName(const QString& filter, const QString& proposed = QString()) = 0;
 };
 
@@ -56,6 +57,7 @@ public:
     QQueue<bool> answers; // for question, confirm and okCancel
     bool defaultAnswer = false;
     QQueue<QString> fileNames; // for the file dialogs; empty queue means cancel
+    QStringList openFolders;   // the folder each open dialog started in (empty: the default)
 
     void message(const QString& text) override {
         shown.append({"message", text, applicationTitle()});
@@ -77,9 +79,10 @@ public:
     }
     void information(const QString& text) override { shown.append({"information", text, {}}); }
     void warning(const QString& text) override { shown.append({"warning", text, {}}); }
-    QString openFileName(const QString& filter,
-                         const QString& selectedFilter = QString()) override {
+    QString openFileName(const QString& filter, const QString& selectedFilter = QString(),
+                         const QString& folder = QString()) override {
         shown.append({"open", filter, selectedFilter});
+        openFolders.append(folder);
         return fileNames.isEmpty() ? QString() : fileNames.dequeue();
     }
     QString saveFileName(const QString& filter, const QString& proposed = QString()) override {

@@ -35,14 +35,33 @@ DataSet* tableQuery(Connection* c, const QString& name, const QString& table, co
 
 } // namespace
 
-Tdm::Tdm(const QString& programDir, QObject* parent) : QObject(parent) {
-    setObjectName(QStringLiteral("dm"));
+namespace {
+
+QString programFolder(const QString& programDir) {
     QString dir = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
     dir = QDir::fromNativeSeparators(dir);
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    m_programDir = dir;
+    return dir;
+}
 
+} // namespace
+
+Tdm::Tdm(const QString& programDir, QObject* parent)
+    : QObject(parent), m_programDir(programFolder(programDir)),
+      m_location(DatabaseLocation::resolve(m_programDir)) {
+    createComponents();
+    DataModuleCreate();
+}
+
+Tdm::Tdm(const QString& programDir, const DatabaseLocation& location, QObject* parent)
+    : QObject(parent), m_programDir(programFolder(programDir)), m_location(location) {
+    createComponents();
+    DataModuleCreate();
+}
+
+void Tdm::createComponents() {
+    setObjectName(QStringLiteral("dm"));
     NewconnectionConnection = new Connection(this);
     NewconnectionConnection->setObjectName(QStringLiteral("NewconnectionConnection"));
 
@@ -87,8 +106,6 @@ Tdm::Tdm(const QString& programDir, QObject* parent) : QObject(parent) {
     dsetablis->setObjectName(QStringLiteral("dsetablis"));
     DataSource1 = new DataSource(this, RakmanaTable);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
-
-    DataModuleCreate();
 }
 
 Tdm::~Tdm() {
@@ -99,7 +116,7 @@ Tdm::~Tdm() {
 }
 
 QString Tdm::databasePath() const {
-    return m_programDir + QLatin1String(kDatabaseFileName);
+    return m_location.databasePath();
 }
 
 void Tdm::openDataSets() {
@@ -113,8 +130,11 @@ void Tdm::openDataSets() {
 void Tdm::DataModuleCreate() {
     const QString path = databasePath();
     if (!QFileInfo::exists(path)) {
+        // An installed program whose data folder could not be prepared also says why.
+        const QString reason = m_location.preparationError();
         dialogs().message(QStringLiteral("DB file not found:\r\n") +
-                          QDir::toNativeSeparators(path));
+                          QDir::toNativeSeparators(path) +
+                          (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
         return;
     }
     try {

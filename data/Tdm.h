@@ -3,12 +3,11 @@
 #include "data/Connection.h"
 #include "data/DataSet.h"
 #include "data/DataSource.h"
+#include "data/DatabaseLocation.h"
 
 #include <QObject>
 
 namespace zarvik {
-
-inline constexpr const char* kDatabaseFileName = "DB5000.db";
 
 // A shared file dialog component: its filter, and the name the user chose last.
 class FileDialog {
@@ -29,12 +28,18 @@ class Tdm : public QObject {
     Q_OBJECT
 public:
     // programDir: the folder of the executable (tests give their own); empty for the real one.
+    // The database's place follows from it by the rule of DatabaseLocation.
     explicit Tdm(const QString& programDir = QString(), QObject* parent = nullptr);
+    // The database where location says (tests of the rule).
+    Tdm(const QString& programDir, const DatabaseLocation& location, QObject* parent = nullptr);
     ~Tdm() override;
 
     void DataModuleCreate();
 
     QString programDir() const { return m_programDir; } // ends with a separator
+    // Where the database lives; the maintenance files and the safety copies lie beside it.
+    const DatabaseLocation& location() const { return m_location; }
+    QString databaseFolder() const { return m_location.folder(); } // ends with a separator
     QString databasePath() const;
     // Opens the five data sets of the start-up in their order.
     void openDataSets();
@@ -61,7 +66,9 @@ public:
     FileDialog SaveDialog2{FileDialog::Save, QStringLiteral("excel|*.xlsx")};
 
 private:
+    void createComponents();
     QString m_programDir;
+    DatabaseLocation m_location;
 };
 
 // The program-wide data module.

@@ -51,7 +51,7 @@ void setStepHook(std::function<void(const char*)> hook) {
 }
 
 void reachedStep(const char* step) {
-    if (stepHook())
+    if (step && stepHook())
         stepHook()(step);
 }
 
@@ -87,7 +87,8 @@ void copyFile(const QString& source, const QString& target, const char* stepName
     syncFolderOf(target);
 }
 
-void copyDatabase(const QString& source, const QString& target, const char* stepName) {
+void copyDatabase(const QString& source, const QString& target, const char* stepName,
+                  const std::atomic_bool* cancel, int pagesPerStep) {
     if (!QFileInfo(source).isFile())
         throw FileError(
             QStringLiteral("No database file at %1").arg(QDir::toNativeSeparators(source)));
@@ -119,9 +120,13 @@ void copyDatabase(const QString& source, const QString& target, const char* step
                 throw FileError(dst.error());
             int rc;
             do {
-                rc = sqlite3_backup_step(backup, 256);
+                rc = sqlite3_backup_step(backup, pagesPerStep);
                 reachedStep(stepName);
-            } while (rc == SQLITE_OK);
+            } while (rc == SQLITE_OK && !(cancel && cancel->load()));
+            if (rc == SQLITE_OK) {
+                sqlite3_backup_finish(backup);
+                throw FileError(QStringLiteral("The copy was cancelled"));
+            }
             const int finished = sqlite3_backup_finish(backup);
             if (rc != SQLITE_DONE || finished != SQLITE_OK)
                 throw FileError(rc == SQLITE_DONE ? dst.error()

@@ -3,6 +3,7 @@
 #include "data/Error.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 
 namespace zarvik {
@@ -28,8 +29,12 @@ void copyFile(const QString& source, const QString& target, const char* stepName
 
 // Copies an existing SQLite database through SQLite's backup API: a consistent copy even when
 // the source was left with an unfinished transaction, which SQLite rolls back first. Replaces an
-// existing target. stepName is reported after each block of pages.
-void copyDatabase(const QString& source, const QString& target, const char* stepName);
+// existing target. stepName is reported after each block of pages (none when null). A copy
+// whose cancel flag is raised stops after its current block, leaves nothing behind and raises.
+// pagesPerStep -1 copies in one step under one read lock: writes of other connections wait for
+// it instead of making it start again.
+void copyDatabase(const QString& source, const QString& target, const char* stepName,
+                  const std::atomic_bool* cancel = nullptr, int pagesPerStep = 256);
 
 // Flushes a file's contents to disk.
 void syncFile(const QString& path);

@@ -9,9 +9,12 @@
 #include "data/Tdm.h"
 #include "maintenance/FileWork.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace zarvik {
@@ -32,6 +35,8 @@ const QString kRestoreDone = QStringLiteral("تم الاسترجاع بنجاح 
 const QString kSafetyCopyFailed = QStringLiteral("فشل إنشاء Backup");
 const QString kCompactError = QStringLiteral("Compact Error: ");
 const QString kEmptyDone = QStringLiteral("تمت عملية الصيانة والتفريغ لقاعدة البيانات");
+const QString kAutomaticCopyFailed =
+    QStringLiteral("تعذر أخذ النسخة الاحتياطية التلقائية لقاعدة البيانات في المجلد:");
 
 QString emptyQuestion() {
     return QStringLiteral("هل تريد فعلا تفريغ جميع البيانات؟") + QChar(13) +
@@ -83,6 +88,83 @@ int reportVacuumProgress(void*) {
 
 Maintenance::Maintenance(Tdm& module, QObject* parent) : QObject(parent), m_dm(module) {
     setObjectName(QStringLiteral("maintenance"));
+}
+
+Maintenance::~Maintenance() {
+    m_cancelCopy = true;
+    if (m_copyThread) {
+        m_copyThread->wait();
+        delete m_copyThread;
+    }
+}
+
+// ---------------------------------------------------------------- automatic safety copies
+
+void Maintenance::startSafetyCopy() {
+    if (m_copyThread)
+        return;
+    const QString database = m_dm.databasePath();
+    const SafetyCopies::Clock clock = safetyClock;
+    m_cancelCopy = false;
+    m_copyThread = QThread::create([this, database, clock] {
+        QString copy, error;
+        try {
+            copy = SafetyCopies(database, clock).take(&m_cancelCopy);
+        } catch (const std::exception& e) {
+            error = errorText(e);
+        }
+        if (!m_cancelCopy)
+            QMetaObject::invokeMethod(
+                this, [this, copy, error] { safetyCopyEnded(copy, error); }, Qt::QueuedConnection);
+    });
+    m_copyThread->start(QThread::LowPriority);
+}
+
+void Maintenance::waitForSafetyCopy() {
+    if (!m_copyThread)
+        return;
+    m_copyThread->wait();
+    // The outcome was posted to this thread: tell it now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+bool Maintenance::safetyCopyRunning() const {
+    return m_copyThread && !m_copyThread->isFinished();
+}
+
+void Maintenance::safetyCopyEnded(const QString& copy, const QString& error) {
+    if (!copy.isEmpty())
+        m_lastSafetyCopy = copy;
+    if (error.isEmpty() || m_copyFailureShown)
+        return;
+    m_copyFailureShown = true;
+    dialogs().message(kAutomaticCopyFailed + QStringLiteral("\r\n") +
+                      QDir::toNativeSeparators(SafetyCopies(m_dm.databasePath()).folder()) +
+                      QStringLiteral("\r\n") + error);
+}
+
+bool Maintenance::takeSafetyCopy() {
+    QString copy, error;
+    try {
+        copy = SafetyCopies(m_dm.databasePath(), safetyClock).take();
+    } catch (const std::exception& e) {
+        error = errorText(e);
+    }
+    safetyCopyEnded(copy, error);
+    return error.isEmpty();
+}
+
+QString Maintenance::restoreFolder() const {
+    QStringList own;
+    for (const QString& chosen : {m_dm.OpenDialog1.fileName, m_dm.SaveDialog1.fileName})
+        if (!chosen.isEmpty())
+            own.append(QFileInfo(chosen).absolutePath());
+    own.append(QDir::currentPath());
+    for (const QString& folder : std::as_const(own))
+        if (!QDir(folder).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty())
+            return folder;
+    const SafetyCopies copies(m_dm.databasePath());
+    return copies.copies().isEmpty() ? QString() : copies.folder();
 }
 
 // The main connection's parameters; when the database was missing at start-up they were never
@@ -172,7 +254,8 @@ bool Maintenance::testWorkCopy(const QString& workCopy) const {
 }
 
 void Maintenance::N17Click() {
-    const QString chosen = dialogs().openFileName(kBackupFilter + m_dm.OpenDialog1.filter);
+    const QString chosen =
+        dialogs().openFileName(kBackupFilter + m_dm.OpenDialog1.filter, QString(), restoreFolder());
     if (chosen.isEmpty())
         return;
     m_dm.OpenDialog1.fileName = chosen;
@@ -182,11 +265,14 @@ void Maintenance::N17Click() {
         return;
     }
     const QString database = m_dm.databasePath();
-    const QString workCopy = m_dm.programDir() + QLatin1String(kRestoreWorkCopy);
-    const QString safetyCopy = m_dm.programDir() + QLatin1String(kRestoreSafetyCopy);
+    const QString workCopy = m_dm.location().file(QLatin1String(kRestoreWorkCopy));
+    const QString safetyCopy = m_dm.location().file(QLatin1String(kRestoreSafetyCopy));
     Connection* connection = m_dm.NewconnectionConnection;
 
     BusyCursor busy;
+    // The database as it was goes into the safety copies first; a failure is told and the
+    // restore goes on.
+    takeSafetyCopy();
     // The work copy never outlives a restore that did not put it in place; a journal that a
     // crash left beside an earlier work copy would otherwise be applied to this one.
     bool workCopyPlaced = false;
@@ -374,6 +460,13 @@ void Maintenance::N19Click() {
     if (!dialogs().confirm(emptyQuestion()))
         return;
     BusyCursor busy;
+    // A pending record is stored first, so the safety copy holds the register as the clerk
+    // left it; a failed copy is told and the emptying goes on.
+    try {
+        m_dm.BenefisTable->checkBrowseMode();
+    } catch (const std::exception&) {
+    }
+    takeSafetyCopy();
     try {
         deleteShownBeneficiaries();
     } catch (const std::exception& e) {
@@ -386,7 +479,8 @@ void Maintenance::N19Click() {
         ds->close();
     m_dm.NewconnectionConnection->close();
 
-    monChemain = m_dm.programDir();
+    // The folder of the database: the program's own, or the user's data folder when installed.
+    monChemain = m_dm.databaseFolder();
     if (CompactAndRepair(monChemain + QLatin1String(kDatabaseFileName), password))
         dialogs().message(kEmptyDone);
 

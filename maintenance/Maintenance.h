@@ -1,9 +1,15 @@
 #pragma once
 
+#include "maintenance/SafetyCopies.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <initializer_list>
+#include <memory>
+
+class QThread;
 
 namespace zarvik {
 
@@ -18,13 +24,33 @@ class Maintenance : public QObject {
     Q_OBJECT
 public:
     explicit Maintenance(Tdm& module, QObject* parent = nullptr);
+    // A safety copy still being taken is stopped (nothing half written is left).
+    ~Maintenance() override;
+
+    // The start's automatic safety copy, taken on a worker thread so the window never waits
+    // for it; a failure is told once, on the window's thread, when the copy has ended.
+    void startSafetyCopy();
+    // Waits until the start's safety copy has ended and its outcome has been told.
+    void waitForSafetyCopy();
+    bool safetyCopyRunning() const;
+    // The safety copy taken before a restore or an emptying, on this thread. True when the
+    // copies are up to date; a failure is told once and never stops the command.
+    bool takeSafetyCopy();
+    // The last automatic safety copy this run took (empty when none was needed).
+    QString lastSafetyCopy() const { return m_lastSafetyCopy; }
+    // The folder the restore dialog opens in: the clerk's own folder when a .bak lies there
+    // (the folder of the last backup or restore, then the working folder), else the safety
+    // copies' folder when it holds copies; empty for the dialog's default.
+    QString restoreFolder() const;
+    // The clock that names the safety copies and tells the day (tests give a made-up one).
+    SafetyCopies::Clock safetyClock;
 
     // Writes a compacted copy of the database and moves it over the database's name, after a
     // safety copy of the database to path + ".bak". True when the compacted file has replaced
     // the database. The data module's connection must be closed.
     bool CompactAndRepair(const QString& path, const QString& password);
 
-    // The program folder, as the empty command last took it.
+    // The database's folder, as the empty command last took it.
     QString monChemain;
 
 public slots:
@@ -40,7 +66,12 @@ private:
     // Deletes the rows of BenefisTable that pass its filter, in one transaction.
     void deleteShownBeneficiaries();
     void openDataSets(std::initializer_list<DataSet*> sets);
+    void safetyCopyEnded(const QString& copy, const QString& error);
     Tdm& m_dm;
+    QThread* m_copyThread = nullptr;
+    std::atomic_bool m_cancelCopy{false};
+    bool m_copyFailureShown = false;
+    QString m_lastSafetyCopy;
 };
 
 // The program-wide maintenance commands, beside the data module.

@@ -108,6 +108,8 @@ void createForms(const QString& programDir) {
     dm = new Tdm(programDir);
     rp = new ReportComponents(*dm);
     maintenance = new Maintenance(*dm);
+    // A safety copy of the database when it changed since the last one, on a worker thread.
+    maintenance->startSafetyCopy();
     create(Form3);
     create(Form4);
     create(Form5);
