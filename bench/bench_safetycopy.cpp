@@ -76,6 +76,11 @@ int main(int argc, char** argv) {
     ScriptedDialogs dialogs;
     setDialogs(&dialogs);
 
+    // The first start takes the first copy; the runs below start from there.
+    createForms(folder);
+    maintenance->waitForSafetyCopy();
+    destroyForms();
+
     const int runs = 5;
     QList<double> startChanged, startUnchanged, copyDone, onWindowThread;
     for (int run = 0; run < runs; ++run) {
@@ -113,7 +118,7 @@ int main(int argc, char** argv) {
                 median(startUnchanged));
     std::printf("start through the windows, database changed:     median %7.1f ms\n",
                 median(startChanged));
-    std::printf("  the copy on its worker, from the start's begin: median %7.1f ms\n",
+    std::printf("  the worker's copy ended, from the start's begin: median %7.1f ms\n",
                 median(copyDone));
     std::printf("copy on the window's thread (before a command):  median %7.1f ms\n",
                 median(onWindowThread));
