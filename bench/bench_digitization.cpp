@@ -75,9 +75,11 @@ static void writeWorkbook(const QString& path, int rows, bool inlineStrings) {
 }
 
 // Reads sheet "Eleve" to text and prints the time and the memory it took: three runs, on a
-// machine shared with other work the fastest is the one to compare.
-static void readToText(const QString& path, const char* kind) {
-    std::printf("workbook with %s: %lld bytes\n", kind, QFile(path).size());
+// machine shared with other work the fastest is the one to compare. With expat, the sheet goes
+// through the general parser instead of the reader's own scanner, for comparison.
+static void readToText(const QString& path, const char* kind, bool expat = false) {
+    std::printf("workbook with %s%s: %lld bytes\n", kind, expat ? ", the sheet through expat" : "",
+                QFile(path).size());
     double best = 0;
     for (int run = 0; run < 3; ++run) {
         const long rssBefore = peakRssKiB();
@@ -86,6 +88,7 @@ static void readToText(const QString& path, const char* kind) {
         qint64 cells = 0, chars = 0;
         {
             XlsxReader reader(path);
+            reader.setExpatForSheets(expat);
             reader.open();
             reader.readSheet("Eleve", [&](qint64, const QVector<QString>& row) {
                 for (const QString& c : row) {
@@ -148,6 +151,8 @@ int main(int argc, char** argv) {
     std::printf("workbooks: %d rows x 15 columns (%s)\n", rows, qPrintable(path));
     readToText(path, "inline strings");
     readToText(sharedPath, "shared strings");
+    readToText(path, "inline strings", true);
+    readToText(sharedPath, "shared strings", true);
 
     // The same files through Gnumeric's ssconvert, when it is installed, for comparison.
     QElapsedTimer t;
