@@ -51,7 +51,7 @@ public:
     QString errorLogFileName = QStringLiteral("error.log");
 
     // Decides whether a row may be stored: the reason it may not, or an empty text. Runs before
-    // the row reaches the data set; a cell longer than its field is refused after it.
+    // the row reaches the data set.
     std::function<QString(const QVector<QString>& cells)> rowCheck;
     // Told while the workbook is read: bytes of the sheet read so far and in all.
     std::function<void(qint64 done, qint64 total)> onRead;
