@@ -2,11 +2,11 @@
 // table, imports the first into the digitization table, then imports it again through the
 // digitization window (offscreen, from the file chosen to the count message).
 // Usage: bench_digitization [ROWS] [--keep FILE]   (--keep writes the workbook to FILE too)
+#include "controls/WindowKit.h"
 #include "data/Dialogs.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
 #include "digitization/DigitizationImport.h"
-#include "controls/WindowKit.h"
 #include "digitization/TForm11.h"
 #include "program/Forms.h"
 #include "tools/DatabaseFile.h"
@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,8 +63,8 @@ static void writeWorkbook(const QString& path, int rows, bool inlineStrings) {
         worksheet_write_number(ws, lxw_row_t(r), 7, 2015, nullptr);
         worksheet_write_number(ws, lxw_row_t(r), 8, r % 900 + 1, nullptr);
         worksheet_write_string(ws, lxw_row_t(r), 9, "الجزائر الوسطى", nullptr);
-        // The level within niveau's 20 characters: a longer value is refused when stored.
-        worksheet_write_string(ws, lxw_row_t(r), 10, "السنة الثالثة", nullptr);
+        // The level spelled in full, as the ministry's workbooks hold it.
+        worksheet_write_string(ws, lxw_row_t(r), 10, "السنة الثالثة ابتدائي", nullptr);
         worksheet_write_number(ws, lxw_row_t(r), 11, r % 4 + 1, nullptr);
         worksheet_write_string(ws, lxw_row_t(r), 12, "ابتدائي", nullptr);
         worksheet_write_number(ws, lxw_row_t(r), 13, r % 50, nullptr);
@@ -73,30 +74,38 @@ static void writeWorkbook(const QString& path, int rows, bool inlineStrings) {
     _exit(0);
 }
 
-// Reads sheet "Eleve" to text and prints the time and the memory it took.
-static void readToText(const QString& path, const char* kind) {
-    std::printf("workbook with %s: %lld bytes\n", kind, QFile(path).size());
-    const long rssBefore = peakRssKiB();
-    QElapsedTimer t;
-    t.start();
-    qint64 cells = 0, chars = 0;
-    {
-        XlsxReader reader(path);
-        reader.open();
-        reader.readSheet("Eleve", [&](qint64, const QVector<QString>& row) {
-            for (const QString& c : row) {
-                cells += !c.isEmpty();
-                chars += c.size();
-            }
-            return true;
-        });
+// Reads sheet "Eleve" to text and prints the time and the memory it took: three runs, on a
+// machine shared with other work the fastest is the one to compare. With expat, the sheet goes
+// through the general parser instead of the reader's own scanner, for comparison.
+static void readToText(const QString& path, const char* kind, bool expat = false) {
+    std::printf("workbook with %s%s: %lld bytes\n", kind, expat ? ", the sheet through expat" : "",
+                QFile(path).size());
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        const long rssBefore = peakRssKiB();
+        QElapsedTimer t;
+        t.start();
+        qint64 cells = 0, chars = 0;
+        {
+            XlsxReader reader(path);
+            reader.setExpatForSheets(expat);
+            reader.open();
+            reader.readSheet("Eleve", [&](qint64, const QVector<QString>& row) {
+                for (const QString& c : row) {
+                    cells += !c.isEmpty();
+                    chars += c.size();
+                }
+                return true;
+            });
+        }
+        const double readMs = t.nsecsElapsed() / 1e6;
+        best = run == 0 ? readMs : std::min(best, readMs);
+        const long rssRead = peakRssKiB();
+        std::printf("  read to text: %.0f ms, %lld cells, %lld characters; peak RSS %.1f MiB "
+                    "(+%.1f MiB over start)\n",
+                    readMs, cells, chars, rssRead / 1024.0, (rssRead - rssBefore) / 1024.0);
     }
-    const double readMs = t.nsecsElapsed() / 1e6;
-    const long rssRead = peakRssKiB();
-    std::printf(
-        "  read to text: %.0f ms, %lld cells, %lld characters; peak RSS %.1f MiB (+%.1f MiB "
-        "over start)\n",
-        readMs, cells, chars, rssRead / 1024.0, (rssRead - rssBefore) / 1024.0);
+    std::printf("  read to text, fastest of 3: %.0f ms\n", best);
 }
 
 // The import as the clerk runs it: the window's import button, the file chosen in the dialog,
@@ -142,6 +151,8 @@ int main(int argc, char** argv) {
     std::printf("workbooks: %d rows x 15 columns (%s)\n", rows, qPrintable(path));
     readToText(path, "inline strings");
     readToText(sharedPath, "shared strings");
+    readToText(path, "inline strings", true);
+    readToText(sharedPath, "shared strings", true);
 
     // The same files through Gnumeric's ssconvert, when it is installed, for comparison.
     QElapsedTimer t;
@@ -169,7 +180,7 @@ int main(int argc, char** argv) {
     const double importMs = t.nsecsElapsed() / 1e6;
     std::printf("import (read, pass, apply, commit): %.0f ms, %d rows, %d refused, %lld boxes; "
                 "peak RSS %.1f MiB\n",
-                importMs, result.rowCount, result.refused, qint64(dialogs.shown.size()),
+                importMs, result.rowCount, result.refusedCount(), qint64(dialogs.shown.size()),
                 peakRssKiB() / 1024.0);
     setDialogs(nullptr);
 

@@ -7,7 +7,13 @@
 #include "workbook/XlsxReader.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 
 namespace zarvik {
 
@@ -17,6 +23,9 @@ int SpreadsheetImport::execute(DataSet* target) {
         fields.append(target->fieldByName(name));
     XlsxReader reader(fileName);
     reader.open();
+    if (onRead)
+        reader.setSheetProgress(onRead);
+    refused.clear();
     int count = 0;
     // The bound controls hear of the rows once, when the reading ends: a grid told of every
     // inserted row lays itself out again each time, which costs more than the reading itself.
@@ -33,6 +42,13 @@ int SpreadsheetImport::execute(DataSet* target) {
                     any = !cells[i].isEmpty();
                 if (!any)
                     return true;
+                if (rowCheck) {
+                    QString reason = rowCheck(cells);
+                    if (!reason.isEmpty()) {
+                        refused.append({row + 1, std::move(reason)});
+                        return true;
+                    }
+                }
                 target->append();
                 for (int i = 0; i < cells.size() && i < fields.size(); ++i)
                     if (!cells[i].isEmpty())
@@ -126,6 +142,68 @@ QString dateFromSerial(const QString& text) {
     return QDate(1899, 12, 30).addDays(days).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+namespace {
+
+// The digits of text[from, from + count), or -1 when any is not a digit.
+int digitsAt(const QString& text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+// A time of day after a date: h:mm, h:mm:ss or h:mm:ss.fff, with an optional zone in ISO form.
+bool isTimeOfDay(const QString& t) {
+    static const QRegularExpression time(
+        QStringLiteral(R"(^\d{1,2}:\d{2}(:\d{2}(\.\d{1,9})?)?(Z|[+-]\d{2}(:?\d{2})?)?$)"));
+    return time.match(t).hasMatch();
+}
+
+} // namespace
+
+QString normalisedDate(const QString& text) {
+    const QString serial = dateFromSerial(text);
+    if (serial != text)
+        return serial;
+    const QString t = text.trimmed();
+    int day = -1, month = -1, year = -1;
+    qsizetype rest = -1; // where the time part starts
+    if (t.size() >= 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-')) {
+        // 2016-03-05, 2016-03-05T00:00:00, 2016-03-05 00:00:00
+        year = digitsAt(t, 0, 4);
+        month = digitsAt(t, 5, 2);
+        day = digitsAt(t, 8, 2);
+        rest = 10;
+        if (t.size() == 10)
+            rest = -2; // a date alone
+        else if (t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' '))
+            return text;
+    } else {
+        // 05/03/2016 00:00:00: day/month/year as the workbook's dates are written, then a time.
+        const qsizetype blank = t.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            return text;
+        const QStringList parts = t.left(blank).split(QLatin1Char('/'));
+        if (parts.size() != 3 || parts[0].size() > 2 || parts[1].size() > 2 ||
+            parts[2].size() != 4 || parts[0].isEmpty() || parts[1].isEmpty())
+            return text;
+        day = digitsAt(parts[0], 0, parts[0].size());
+        month = digitsAt(parts[1], 0, parts[1].size());
+        year = digitsAt(parts[2], 0, 4);
+        rest = blank;
+    }
+    if (rest >= 0 && !isTimeOfDay(t.mid(rest + 1).trimmed()))
+        return text;
+    const QDate date(year, month, day);
+    if (day < 0 || month < 0 || year < 0 || !date.isValid())
+        return text;
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
 int percentHalfEven(qint64 n, qint64 divisor) {
     const qint64 q = n * 100;
     qint64 p = q / divisor;
@@ -136,12 +214,99 @@ int percentHalfEven(qint64 n, qint64 divisor) {
 }
 
 QString DigitizationImport::successText(const Result& r) {
+    if (r.refusedCount() == 0)
+        return QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: ") +
+               QString::number(r.rowCount);
+    // A refused row never hides behind the success headline: the count, the first rows with
+    // their reasons, how many more, and where the whole list is.
     QString text =
-        QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: ") + QString::number(r.rowCount);
-    if (r.refused > 0)
-        text = QStringLiteral("تم استيراد البيانات. عدد السجلات: ") + QString::number(r.rowCount) +
-               QStringLiteral("\nرفضت قاعدة البيانات %1 من السجلات فلم تحفظ.").arg(r.refused);
+        QStringLiteral("تم استيراد البيانات. عدد السجلات: ") + QString::number(r.rowCount);
+    if (!r.refused.isEmpty()) {
+        text += QStringLiteral("\nلم تحفظ %1 من صفوف المصنف:").arg(r.refused.size());
+        for (int i = 0; i < r.refused.size() && i < kListedInMessage; ++i)
+            text += QLatin1Char('\n') + refusedLine(r.refused[i]);
+        if (r.refused.size() > kListedInMessage)
+            text += QStringLiteral("\nوصفوف أخرى لم تحفظ عددها %1")
+                        .arg(r.refused.size() - kListedInMessage);
+    }
+    if (r.refusedByDatabase > 0)
+        text += QStringLiteral("\nرفضت قاعدة البيانات %1 من السجلات فلم تحفظ.")
+                    .arg(r.refusedByDatabase);
+    if (!r.errorFile.isEmpty())
+        text +=
+            QStringLiteral("\nالقائمة الكاملة في الملف:\n") + QDir::toNativeSeparators(r.errorFile);
+    else if (!r.errorFileProblem.isEmpty())
+        text += QStringLiteral("\nتعذرت كتابة قائمة الصفوف التي لم تحفظ: ") + r.errorFileProblem;
     return text;
+}
+
+QString DigitizationImport::refusedLine(const RefusedRow& row) {
+    return QStringLiteral("الصف %1: %2").arg(row.row).arg(row.reason);
+}
+
+QString DigitizationImport::rowRefusal(const QVector<QString>& cells, const DataSet& table,
+                                       const QStringList& map) {
+    const qsizetype idColumn = map.indexOf(QStringLiteral("ideleve"));
+    if (idColumn >= 0) {
+        const QString raw = cells.value(idColumn).trimmed();
+        if (raw.isEmpty())
+            return QStringLiteral("رقم التعريف فارغ");
+        QString normal;
+        try {
+            normal = normalisedIdentifier(raw);
+        } catch (const std::invalid_argument&) {
+            const QString shown =
+                raw.size() > 30 ? raw.left(30) + QChar(0x2026) : raw; // a hostile size stays short
+            return QStringLiteral("رقم التعريف \"%1\" ليس عددا صحيحا").arg(shown);
+        }
+        const int width = table.fieldByName(QStringLiteral("ideleve"))->size();
+        if (width > 0 && normal.size() > width)
+            return QStringLiteral("رقم التعريف من %1 رقما، وأقصاه %2 رقما")
+                .arg(normal.size())
+                .arg(width);
+    }
+    for (int i = 0; i < cells.size() && i < map.size(); ++i) {
+        if (i == idColumn)
+            continue;
+        const Field* f = table.fieldByName(map[i]);
+        if (f->dataType() == FieldType::Text && f->size() > 0 && cells[i].size() > f->size())
+            return QStringLiteral("النص في العمود %1 (%2) من %3 حرفا، وأقصاه %4 حرفا")
+                .arg(QChar(QLatin1Char('A').unicode() + i))
+                .arg(map[i])
+                .arg(cells[i].size())
+                .arg(f->size());
+    }
+    return {};
+}
+
+void DigitizationImport::writeErrorFile(Result& r, const QString& workbook) const {
+    const QString path =
+        QFileInfo(m_dm.databasePath()).absoluteDir().filePath(QLatin1String(kErrorFileName));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        r.errorFileProblem = out.errorString();
+        return;
+    }
+    QString text;
+    text += QStringLiteral("استيراد ملف الرقمنة: ") + QDir::toNativeSeparators(workbook) + '\n';
+    text += QStringLiteral("التاريخ: ") +
+            QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + '\n';
+    text += QStringLiteral("عدد السجلات: ") + QString::number(r.rowCount) + '\n';
+    text += QStringLiteral("الصفوف التي لم تحفظ: ") + QString::number(r.refused.size()) + '\n';
+    for (const RefusedRow& row : r.refused)
+        text += refusedLine(row) + '\n';
+    if (r.refusedByDatabase > 0)
+        text +=
+            QStringLiteral("رفضت قاعدة البيانات %1 من السجلات فلم تحفظ.").arg(r.refusedByDatabase) +
+            '\n';
+    // The byte-order mark lets every text editor of the clerk's system read the Arabic.
+    out.write("\xEF\xBB\xBF");
+    out.write(text.toUtf8());
+    if (!out.commit()) {
+        r.errorFileProblem = out.errorString();
+        return;
+    }
+    r.errorFile = path;
 }
 
 DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
@@ -162,10 +327,21 @@ DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
 
         SpreadsheetImport workbook;
         workbook.fileName = fileName;
+        // A row is refused before it reaches the table when it has no usable identifier or a
+        // value wider than its column; the rest of the workbook is stored.
+        workbook.rowCheck = [&](const QVector<QString>& cells) {
+            return rowRefusal(cells, *table, workbook.map);
+        };
+        if (onReadProgress)
+            workbook.onRead = [this](qint64 done, qint64 total) {
+                if (total > 0)
+                    onReadProgress(int(std::min<qint64>(100, done * 100 / total)));
+            };
         workbook.execute(table);
+        result.refused = workbook.refused;
 
-        result.rowCount = table->recordCount();
-        const int divisor = result.rowCount == 0 ? 1 : result.rowCount;
+        const int rowCount = table->recordCount();
+        const int divisor = rowCount == 0 ? 1 : rowCount;
         QSet<QString> seen;
         if (onGridAttached)
             onGridAttached(false);
@@ -177,7 +353,7 @@ DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
         table->beginBatch();
         try {
             table->first();
-            for (int n = 1; n <= result.rowCount; ++n) {
+            for (int n = 1; n <= rowCount; ++n) {
                 QString normal;
                 try {
                     normal = normalisedIdentifier(id->asString());
@@ -203,7 +379,7 @@ DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
                 id->setAsString(normal);
                 table->post();
                 const QString dateText = date->asString();
-                const QString converted = dateFromSerial(dateText);
+                const QString converted = normalisedDate(dateText);
                 if (converted != dateText) {
                     table->edit();
                     date->setAsString(converted);
@@ -219,10 +395,12 @@ DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
         }
         table->endBatch();
 
-        result.refused = table->applyUpdates(-1);
-        if (result.refused > 0)
+        result.refusedByDatabase = table->applyUpdates(-1);
+        if (result.refusedByDatabase > 0)
             table->cancelUpdates(); // refused rows are dropped, never written later
+        result.rowCount = table->recordCount();
         attach();
+        writeErrorFile(result, fileName);
     } catch (const Error& e) {
         // Nothing of a failed import stays behind: its rows leave the cache.
         table->cancelUpdates();

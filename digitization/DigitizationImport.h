@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 #include <stdexcept>
 
@@ -11,6 +12,13 @@ namespace zarvik {
 
 class DataSet;
 class Tdm;
+
+// A workbook row that the import did not store: its row number in the workbook (1-based, as
+// the spreadsheet shows it) and the reason, in Arabic.
+struct RefusedRow {
+    qint64 row = 0;
+    QString reason;
+};
 
 // Reads a workbook's sheet into a data set: each row from the first unskipped line on becomes
 // a new row, cells mapped by column to fields. Stands in for the data module's import component.
@@ -42,9 +50,17 @@ public:
     QString nullValue = QStringLiteral("Null");
     QString errorLogFileName = QStringLiteral("error.log");
 
+    // Decides whether a row may be stored: the reason it may not, or an empty text. Runs before
+    // the row reaches the data set.
+    std::function<QString(const QVector<QString>& cells)> rowCheck;
+    // Told while the workbook is read: bytes of the sheet read so far and in all.
+    std::function<void(qint64 done, qint64 total)> onRead;
+
     // Appends the rows to the (open) data set; returns how many. Rows with no value at all are
-    // passed over. Throws XlsxError or DatabaseError.
+    // passed over; refused rows are listed in `refused`, not appended. Throws XlsxError or
+    // DatabaseError.
     int execute(DataSet* target);
+    QList<RefusedRow> refused;
 };
 
 // The identifier as a whole number in plain decimal digits: no sign when positive, no
@@ -56,6 +72,11 @@ QString normalisedIdentifier(const QString& text);
 // itself when it is not a whole number.
 QString dateFromSerial(const QString& text);
 
+// A birth date as the import stores it: a serial as dateFromSerial; a date written as text with
+// a time part ("05/03/2016 00:00:00") or in ISO form ("2016-03-05", "2016-03-05T00:00:00") as
+// dd/MM/yyyy; any other text as it is.
+QString normalisedDate(const QString& text);
+
 // n * 100 / divisor rounded to the nearest whole number, halves to the even neighbour.
 int percentHalfEven(qint64 n, qint64 divisor);
 
@@ -66,23 +87,42 @@ public:
 
     std::function<void(int percent)> onProgress;       // the bar and its label; the window repaints
     std::function<void(bool attached)> onGridAttached; // the grid is detached during the pass
+    // Told while the workbook is read, with the share read so far (0 to 100).
+    std::function<void(int percent)> onReadProgress;
 
     struct Result {
-        int rowCount = 0; // rows the table holds after the import, old and new
-        int refused = 0;  // rows the database refused when the changes were applied
+        int rowCount = 0;          // rows the table holds after the import, old and new
+        QList<RefusedRow> refused; // workbook rows not stored, in workbook order
+        int refusedByDatabase = 0; // rows the database refused when the changes were applied
+        QString errorFile;         // the list of refused rows, beside the database
+        QString errorFileProblem;  // why the list could not be written, if it could not
+        int refusedCount() const { return int(refused.size()) + refusedByDatabase; }
     };
     // Runs the import of fileName. Throws ImportError; nothing of a failed import stays in the
     // cache or reaches the database.
     Result run(const QString& fileName);
 
+    // The end-of-import message: the count, and what was not stored and why.
     static QString successText(const Result& r);
+    // How many refused rows the message names; the file holds them all.
+    static constexpr int kListedInMessage = 10;
+    static constexpr const char* kErrorFileName = "import-errors.txt";
     // The reason a failed import gives the clerk, in Arabic, whatever layer failed.
     static QString reason(const Error& e);
 
     // The filter the open dialog starts on: the workbooks the import can read.
     static constexpr const char* kWorkbookFilter = "*.xlsx";
 
+    // One refused row as the message and the file name it: "الصف 14: رقم التعريف فارغ".
+    static QString refusedLine(const RefusedRow& row);
+    // Why a workbook row cannot be stored whole in the table, or an empty text: no identifier,
+    // one that is not a whole number or is wider than its column, a value wider than its field.
+    static QString rowRefusal(const QVector<QString>& cells, const DataSet& table,
+                              const QStringList& map);
+
 private:
+    // The list of refused rows, beside the database, replaced by each import.
+    void writeErrorFile(Result& r, const QString& workbook) const;
     Tdm& m_dm;
 };
 

@@ -152,6 +152,24 @@ void TForm11::BitBtn1Click() {
         QCoreApplication::processEvents();
         sincePump.restart();
     };
+    // A long read shows its progress too: the bar and the label follow the share of the sheet
+    // read, once the read has taken half a second (a short one shows nothing), with the same
+    // pacing as the pass.
+    QElapsedTimer reading;
+    reading.start();
+    int shownRead = -1;
+    importer.onReadProgress = [this, &reading, &sincePump, &shownRead, &shown](int p) {
+        if (reading.elapsed() < 500 || (p == shownRead && sincePump.elapsed() < 30))
+            return;
+        if (p != shownRead) {
+            shownRead = p;
+            shown = -1; // the pass's first percentage is shown whatever it is
+            lblProgress->setText(QString::number(p) + QLatin1Char('%'));
+            ProgressBar1->setValue(p);
+        }
+        QCoreApplication::processEvents();
+        sincePump.restart();
+    };
     importer.onGridAttached = [this](bool attached) {
         DBGrid1->setDataSource(attached ? DataSource1 : nullptr);
     };

@@ -381,6 +381,8 @@ void TForm4::DBEdit2Exit() {
     for (int i = 0; i < 7; ++i) {
         Field* f = b->fieldByName(QLatin1String(targets[i]));
         // A digitization value wider than the beneficiary's field is cut to the field's width.
+        // Class_B (40) and numclass_B (10) take the levels and classes as the ministry's
+        // workbooks spell them ("السنة الثالثة ابتدائي", "1أ/2"), so these come whole.
         QString v = found[i];
         if (f->dataType() == FieldType::Text && f->size() > 0 && v.size() > f->size())
             v.truncate(f->size());

@@ -2,6 +2,10 @@
 #include "WorkbookWriter.h"
 #include "digitization/DigitizationImport.h"
 
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
 using namespace zarvik;
 using namespace zarvik::test;
 
@@ -35,6 +39,16 @@ class TestDigitization : public QObject {
         return imp.run(file);
     }
     QString file(const QString& name) { return program->dir.filePath(name); }
+    // The lines of the list of refused rows beside the database.
+    QStringList errorFileLines() {
+        QFile f(program->dir.filePath("import-errors.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray bytes = f.readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        return QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
+    }
 
 private slots:
     void init() {
@@ -104,7 +118,7 @@ private slots:
              {1881274061661234.0, QString("n4")}});
         const auto r = import(wb);
         QCOMPARE(r.rowCount, 4);
-        QCOMPARE(r.refused, 0);
+        QCOMPARE(r.refusedCount(), 0);
         // The short identifier is the first in identifier order: its n is 1, not its line 3.
         QCOMPARE(program->dialogs.texts("message"),
                  QStringList{QStringLiteral("تحذير: رقم التعريف أقل من 16 خانة في السجل رقم 1")});
@@ -141,30 +155,35 @@ private slots:
         QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("6"));
     }
 
-    void failedImportLeavesNothing_data() {
+    // A row whose identifier is missing or not a number is refused alone, named by its row in
+    // the workbook; the other rows are stored, and a later import writes only its own rows.
+    void rowWithoutUsableIdentifierIsRefusedAlone_data() {
         QTest::addColumn<QString>("badId");
-        QTest::newRow("row without identifier") << "";
-        QTest::newRow("identifier not a number") << "12x4";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("row without identifier") << "" << QStringLiteral("رقم التعريف فارغ");
+        QTest::newRow("identifier not a number")
+            << "12x4" << QStringLiteral("رقم التعريف \"12x4\" ليس عددا صحيحا");
     }
-    void failedImportLeavesNothing() {
+    void rowWithoutUsableIdentifierIsRefusedAlone() {
         QFETCH(QString, badId);
+        QFETCH(QString, reason);
         const QString wb = workbook(
             file("c.xlsx"), {{QString("1234567890123456"), QString("a")},
                              {badId.isEmpty() ? QVariant() : QVariant(badId), QString("b")}});
-        try {
-            import(wb);
-            QFAIL("the import went through");
-        } catch (const ImportError& e) {
-            QVERIFY(!e.message().isEmpty());
-        }
-        QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("0"));
+        const auto r = import(wb);
+        QCOMPARE(r.rowCount, 1);
+        QCOMPARE(r.refused.size(), 1);
+        QCOMPARE(r.refused[0].row, 3);
+        QCOMPARE(r.refused[0].reason, reason);
+        QVERIFY(DigitizationImport::successText(r).contains(QStringLiteral("الصف 3: ") + reason));
+        QCOMPARE(program->scalar("SELECT group_concat(nom) FROM rakmana"), QStringLiteral("a"));
         QCOMPARE(dm->FDTable1->updatesPending(), 0);
-        QCOMPARE(dm->FDTable1->recordCount(), 0);
-        // A later good import writes only its own rows.
         const QString good =
             workbook(file("d.xlsx"), {{QString("2234567890123456"), QString("z")}});
-        QCOMPARE(import(good).rowCount, 1);
-        QCOMPARE(program->scalar("SELECT group_concat(nom) FROM rakmana"), QStringLiteral("z"));
+        QCOMPARE(import(good).rowCount, 2);
+        QCOMPARE(program->scalar("SELECT group_concat(nom) FROM (SELECT nom FROM rakmana "
+                                 "ORDER BY nom)"),
+                 QStringLiteral("a,z"));
     }
 
     void badWorkbooksAreReported_data() {
@@ -282,27 +301,251 @@ private slots:
     void refusedRowsAreCounted_data() {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("badGender");
+        QTest::addColumn<QString>("told");
         QTest::newRow("refused by the file")
             << "CREATE TRIGGER refuse BEFORE INSERT ON rakmana WHEN NEW.nom = 'bad' BEGIN "
                "SELECT RAISE(ABORT, 'refused'); END;"
-            << "m";
-        // The gender field takes 10 characters: a longer value is refused like any other row.
-        QTest::newRow("longer than its field") << "" << QString(11, QChar(0x0630));
+            << "m" << QStringLiteral("رفضت قاعدة البيانات 1");
+        // The gender field takes 100 characters: a longer value is refused before it is
+        // stored, named by its row and column.
+        QTest::newRow("longer than its field")
+            << "" << QString(101, QChar(0x0630))
+            << QStringLiteral("الصف 3: النص في العمود D (gender) من 101 حرفا، وأقصاه 100 حرفا");
     }
     void refusedRowsAreCounted() {
         QFETCH(QString, trigger);
         QFETCH(QString, badGender);
+        QFETCH(QString, told);
         if (!trigger.isEmpty())
             program->sql(trigger);
         const auto r = import(
             workbook(file("f.xlsx"),
                      {{QString("1234567890123456"), QString("ok"), QString("p"), QString("m")},
                       {QString("1234567890123457"), QString("bad"), QString("p"), badGender}}));
-        QCOMPARE(r.refused, 1);
-        QVERIFY(
-            DigitizationImport::successText(r).contains(QStringLiteral("رفضت قاعدة البيانات 1")));
+        QCOMPARE(r.refusedCount(), 1);
+        QCOMPARE(r.rowCount, 1);
+        const QString text = DigitizationImport::successText(r);
+        QVERIFY2(text.contains(told), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("بنجاح")));
         QCOMPARE(program->scalar("SELECT group_concat(nom) FROM rakmana"), QStringLiteral("ok"));
         QCOMPARE(dm->FDTable1->updatesPending(), 0);
+    }
+
+    // Birth dates written as text with a time part, or in ISO form, are stored as day/month/year
+    // as date serials are; any other text stays as the workbook holds it.
+    void birthDatesNormalised_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("serial") << "41000"
+                                << "01/04/2012";
+        QTest::newRow("day/month/year with a time") << "05/03/2016 00:00:00"
+                                                    << "05/03/2016";
+        QTest::newRow("short time") << "5/3/2016 13:45"
+                                    << "05/03/2016";
+        QTest::newRow("ISO date") << "2016-03-05"
+                                  << "05/03/2016";
+        QTest::newRow("ISO date and time") << "2016-03-05T00:00:00"
+                                           << "05/03/2016";
+        QTest::newRow("ISO with fraction and zone") << "2016-03-05T00:00:00.000Z"
+                                                    << "05/03/2016";
+        QTest::newRow("day/month/year alone stays") << "05/03/2014"
+                                                    << "05/03/2014";
+        QTest::newRow("no such day stays") << "31/02/2016 00:00:00"
+                                           << "31/02/2016 00:00:00";
+        QTest::newRow("not a time stays") << "05/03/2016 midi"
+                                          << "05/03/2016 midi";
+        QTest::newRow("ISO with another tail stays") << "2016-03-05x"
+                                                     << "2016-03-05x";
+        QTest::newRow("words stay") << "ولد سنة 2016"
+                                    << "ولد سنة 2016";
+    }
+    void birthDatesNormalised() {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QCOMPARE(normalisedDate(text), stored);
+    }
+
+    // Realistic rows of a ministry workbook through the import into a database of its own: the
+    // five levels spelled in full, a class such as "1أ/2", dates as text with a time, a long
+    // family name are stored whole; an identifier of 21 digits, a row without an identifier and
+    // a value wider than its column are refused, each named by its workbook row and reason, in
+    // the message and in the file beside the database.
+    void realisticRowsStoredWholeOrNamed() {
+        struct Row {
+            QVariant id;
+            QString nom;
+            QVariant date;
+            QString lieu;
+            QString level;
+            QString cls;
+            QString reason; // empty: stored whole
+            QString storedDate;
+        };
+        const QString longName(60, QChar(0x0645));
+        const QString longPlace(101, QChar(0x0644));
+        const QList<Row> rows{
+            {QString("1000000000100001"), "first", QString("05/03/2016 00:00:00"), "الجزائر",
+             "السنة الأولى ابتدائي", "1أ/2", "", "05/03/2016"},
+            {1000000000100002.0, "second", QString("2016-03-05"), "وهران", "السنة الثانية ابتدائي",
+             "2ب", "", "05/03/2016"},
+            {QString("1000000000100003"), "third", QString("2016-03-05T00:00:00"), "قسنطينة",
+             "السنة الثالثة ابتدائي", "3ج/1", "", "05/03/2016"},
+            {QString("123456789012345678901"), "too long id", 41000.0, "x", "السنة الثالثة ابتدائي",
+             "1", QStringLiteral("رقم التعريف من 21 رقما، وأقصاه 20 رقما"), ""},
+            {QString("1000000000100004"), longName, 41000.0, "عنابة", "السنة الرابعة ابتدائي", "4أ",
+             "", "01/04/2012"},
+            {QVariant(), "no id", QString("01/01/2016"), "x", "السنة الأولى ابتدائي", "1",
+             QStringLiteral("رقم التعريف فارغ"), ""},
+            {QString("1000000000100005"), "fifth", QString("12/12/2015"), "سطيف",
+             "السنة الخامسة ابتدائي", "5أ/2", "", "12/12/2015"},
+            {QString("1000000000100006"), "wide place", QString("12/12/2015"), longPlace,
+             "السنة الخامسة ابتدائي", "5",
+             QStringLiteral("النص في العمود J (lieuN) من 101 حرفا، وأقصاه 100 حرفا"), ""},
+        };
+        WorkbookWriter w(file("real.xlsx"));
+        auto* ws = w.sheet("Eleve");
+        w.row(ws, 0,
+              {QString("ideleve"), QString("nom"), QString("prenom"), QString("gender"),
+               QString("dateN"), QString("jugment"), QString("type_numact"),
+               QString("annee_insc_naiss"), QString("numact"), QString("lieuN"), QString("niveau"),
+               QString("class")});
+        for (int i = 0; i < rows.size(); ++i)
+            w.row(ws, i + 1,
+                  {rows[i].id, rows[i].nom, QString("p"), QString("ذكر"), rows[i].date,
+                   QString("لا"), QString("عادي"), 2016.0, 12.0, rows[i].lieu, rows[i].level,
+                   rows[i].cls});
+        QVERIFY(w.close());
+        const auto r = import(file("real.xlsx"));
+
+        QList<RefusedRow> expected;
+        int stored = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            const Row& row = rows[i];
+            if (!row.reason.isEmpty()) {
+                expected.append({i + 2, row.reason}); // the header is row 1
+                QCOMPARE(program->scalar(QStringLiteral("SELECT count(*) FROM rakmana WHERE nom = "
+                                                        "'%1'")
+                                             .arg(row.nom)),
+                         QStringLiteral("0"));
+                continue;
+            }
+            ++stored;
+            const QString where = QStringLiteral(" FROM rakmana WHERE ideleve = '%1'")
+                                      .arg(zarvik::normalisedIdentifier(row.id.toString()));
+            QCOMPARE(program->scalar("SELECT nom" + where), row.nom);
+            QCOMPARE(program->scalar("SELECT niveau" + where), row.level);
+            QCOMPARE(program->scalar("SELECT class" + where), row.cls);
+            QCOMPARE(program->scalar("SELECT lieuN" + where), row.lieu);
+            QCOMPARE(program->scalar("SELECT dateN" + where), row.storedDate);
+        }
+        QCOMPARE(r.rowCount, stored);
+        QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QString::number(stored));
+        QCOMPARE(r.refused.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(r.refused[i].row, expected[i].row);
+            QCOMPARE(r.refused[i].reason, expected[i].reason);
+        }
+
+        // The message: the count, each refused row by its number with its reason, the file.
+        const QString errors = program->dir.filePath("import-errors.txt");
+        QCOMPARE(r.errorFile, errors);
+        QStringList lines{QStringLiteral("تم استيراد البيانات. عدد السجلات: %1").arg(stored),
+                          QStringLiteral("لم تحفظ %1 من صفوف المصنف:").arg(expected.size())};
+        for (const RefusedRow& e : expected)
+            lines.append(QStringLiteral("الصف %1: %2").arg(e.row).arg(e.reason));
+        lines.append(QStringLiteral("القائمة الكاملة في الملف:"));
+        lines.append(QDir::toNativeSeparators(errors));
+        QCOMPARE(DigitizationImport::successText(r), lines.join('\n'));
+
+        // The file beside the database lists the same rows.
+        const QStringList fileLines = errorFileLines();
+        for (const RefusedRow& e : expected)
+            QVERIFY(fileLines.contains(QStringLiteral("الصف %1: %2").arg(e.row).arg(e.reason)));
+        QCOMPARE(fileLines.filter(QStringLiteral("الصف ")).size(), expected.size());
+    }
+
+    // More than ten refused rows: the message names the first ten and says how many more; the
+    // file holds them all, and the next import replaces it.
+    void manyRefusedRowsListedInTheFile() {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 13; ++i)
+            rows.append({QVariant(), QString("n%1").arg(i)});
+        rows.append({QString("1234567890123456"), QString("kept")});
+        const auto r = import(workbook(file("many.xlsx"), rows));
+        QCOMPARE(r.rowCount, 1);
+        QCOMPARE(r.refused.size(), 13);
+        const QString text = DigitizationImport::successText(r);
+        QVERIFY(text.contains(QStringLiteral("الصف 11: رقم التعريف فارغ")));
+        QVERIFY(!text.contains(QStringLiteral("الصف 12:")));
+        QVERIFY(text.contains(QStringLiteral("وصفوف أخرى لم تحفظ عددها 3")));
+        QCOMPARE(errorFileLines().filter(QStringLiteral("رقم التعريف فارغ")).size(), 13);
+        QVERIFY(errorFileLines().contains(QStringLiteral("الصف 14: رقم التعريف فارغ")));
+
+        // A clean import replaces the list.
+        const auto clean =
+            import(workbook(file("clean.xlsx"), {{QString("2234567890123456"), QString("z")}}));
+        QCOMPARE(clean.refusedCount(), 0);
+        QCOMPARE(errorFileLines().filter(QStringLiteral("الصف ")), QStringList());
+        QVERIFY(errorFileLines().contains(QStringLiteral("الصفوف التي لم تحفظ: 0")));
+    }
+
+    // A database made by an earlier build declares the digitization table narrower: the widths
+    // are the program's own, and the file takes the long values all the same.
+    void earlierFileTakesLongValues() {
+        program->sql("DROP TABLE rakmana; CREATE TABLE rakmana (ideleve VARCHAR(20), nom "
+                     "VARCHAR(50), prenom VARCHAR(50), gender VARCHAR(10), dateN VARCHAR(10), "
+                     "jugment VARCHAR(3), type_numact VARCHAR(10), annee_insc_naiss VARCHAR(4), "
+                     "numact VARCHAR(10), lieuN VARCHAR(50), niveau VARCHAR(20), class "
+                     "VARCHAR(3), Filiere VARCHAR(30), numk VARCHAR(5), annee_isncp VARCHAR(10))");
+        const QString level = QStringLiteral("السنة الثالثة ابتدائي");
+        WorkbookWriter w(file("old.xlsx"));
+        auto* ws = w.sheet("Eleve");
+        w.row(ws, 0, {QString("ideleve")});
+        w.row(ws, 1,
+              {QString("1234567890123456"), QString(60, QChar(0x0645)), QString("p"),
+               QString("ذكر"), QString("05/03/2016 00:00:00"), QVariant(), QVariant(), QVariant(),
+               QVariant(), QString("x"), level, QString("1أ/2")});
+        QVERIFY(w.close());
+        const auto r = import(file("old.xlsx"));
+        QCOMPARE(r.refusedCount(), 0);
+        QCOMPARE(program->scalar("SELECT niveau || '|' || class || '|' || dateN || '|' || "
+                                 "length(nom) FROM rakmana"),
+                 level + QStringLiteral("|1أ/2|05/03/2016|60"));
+    }
+
+    // The read tells its progress as the sheet's XML is inflated, up to the whole of it, before
+    // the pass tells its own.
+    void readProgressIsTold() {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 3000; ++i)
+            rows.append({QString::number(1234567890000000LL + i), QString("nom %1").arg(i),
+                         QString("prenom"), QString("ذكر"), QString("05/03/2016")});
+        const QString wb = workbook(file("big.xlsx"), rows);
+        QList<int> read;
+        DigitizationImport imp(*dm);
+        imp.onReadProgress = [&](int p) { read.append(p); };
+        imp.onProgress = [&](int p) {
+            if (p > 0)
+                QVERIFY(!read.isEmpty() && read.last() == 100); // the read ended first
+        };
+        QCOMPARE(imp.run(wb).rowCount, 3000);
+        QVERIFY2(read.size() > 2, qPrintable(QString::number(read.size())));
+        QVERIFY(std::is_sorted(read.begin(), read.end()));
+        QCOMPARE(read.last(), 100);
+    }
+
+    // An import that cannot write the list still stores its rows and says why the list is
+    // missing.
+    void unwritableListIsReported() {
+        QDir(program->dir.path()).mkdir(QStringLiteral("import-errors.txt")); // a folder in its way
+        const auto r =
+            import(workbook(file("g.xlsx"), {{QVariant(), QString("a")},
+                                             {QString("1234567890123456"), QString("b")}}));
+        QCOMPARE(r.rowCount, 1);
+        QVERIFY(r.errorFile.isEmpty());
+        QVERIFY(!r.errorFileProblem.isEmpty());
+        QVERIFY(DigitizationImport::successText(r).contains(
+            QStringLiteral("تعذرت كتابة قائمة الصفوف التي لم تحفظ")));
     }
 };
 

@@ -1,9 +1,11 @@
 #include "TestSupport.h"
+#include "WorkbookWriter.h"
 #include "controls/Beep.h"
 #include "controls/DBComboBox.h"
 #include "controls/DBEdit.h"
 #include "controls/WindowKit.h"
 #include "data/DataSet.h"
+#include "digitization/DigitizationImport.h"
 #include "program/Forms.h"
 #include "record/SwitchButton.h"
 #include "record/TForm4.h"
@@ -168,8 +170,8 @@ private slots:
         // Over-long text is held to the field's width (Nom_B: 20).
         typeAndLeave(Form4->DBEdit3, QString(25, QChar(0x0628)));
         QCOMPARE(value("Nom_B").size(), 20);
-        typeAndLeave(Form4->DBComboBox1, QString(25, QChar(0x0628))); // Class_B: 20
-        QCOMPARE(value("Class_B").size(), 20);
+        typeAndLeave(Form4->DBComboBox1, QString(45, QChar(0x0628))); // Class_B: 40
+        QCOMPARE(value("Class_B").size(), 40);
         // A masked entry left with required positions unfilled is refused and keeps the focus.
         program->dialogs.shown.clear();
         Form4->setAccountSwitch(false); // eight required digits
@@ -182,6 +184,54 @@ private slots:
         QTRY_VERIFY(Form4->DBEdit22->hasFocus());
         QCOMPARE(value("Num_ccp"), QStringLiteral("12345678"));
         QCOMPARE(program->dialogs.texts("error").size(), 1);
+    }
+
+    // A workbook of the five levels spelled in full imports every pupil, and the look-up fills
+    // the form with each one's level and class whole, in boxes wide enough to show them.
+    void lookupFillsLongLevelsWhole() {
+        const QStringList levels{
+            QStringLiteral("السنة الأولى ابتدائي"), QStringLiteral("السنة الثانية ابتدائي"),
+            QStringLiteral("السنة الثالثة ابتدائي"), QStringLiteral("السنة الرابعة ابتدائي"),
+            QStringLiteral("السنة الخامسة ابتدائي")};
+        const QStringList classes{QStringLiteral("1أ/2"), QStringLiteral("2ب/1"),
+                                  QStringLiteral("3ج"), QStringLiteral("4أ/10"),
+                                  QStringLiteral("5ب/2")};
+        const QString path = program->dir.filePath(QStringLiteral("levels.xlsx"));
+        {
+            WorkbookWriter w(path);
+            auto* ws = w.sheet("Eleve");
+            w.row(ws, 0, {QString("ideleve")});
+            for (int i = 0; i < levels.size(); ++i) {
+                // Digits 10 to 14 of the identifier are the birth-act key 0000(i + 1).
+                const QString id = QStringLiteral("123456789%1%2")
+                                       .arg(i + 1, 5, 10, QLatin1Char('0'))
+                                       .arg(QStringLiteral("12"));
+                w.row(ws, i + 1,
+                      {id, QString("nom%1").arg(i), QString("prenom"), QString("ذكر"),
+                       QString("05/03/2016 00:00:00"), QVariant(), QVariant(), QVariant(),
+                       QVariant(), QString("الجزائر"), levels[i], classes[i]});
+            }
+            QVERIFY(w.close());
+        }
+        DigitizationImport importer(*dm);
+        const auto r = importer.run(path);
+        QCOMPARE(r.rowCount, levels.size());
+        QCOMPARE(r.refusedCount(), 0);
+        for (int i = 0; i < levels.size(); ++i) {
+            registerAdd();
+            typeAndLeave(Form4->DBEdit2, QString::number(i + 1));
+            QCOMPARE(value("Nom_B"), QStringLiteral("nom%1").arg(i));
+            QCOMPARE(value("Class_B"), levels[i]);
+            QCOMPARE(Form4->DBComboBox1->currentText(), levels[i]);
+            QCOMPARE(value("numclass_B"), classes[i]);
+            QCOMPARE(Form4->DBEdit26->text(), classes[i]);
+            QCOMPARE(value("DateN_B"), QStringLiteral("05/03/2016"));
+            QVERIFY(QFontMetrics(Form4->DBComboBox1->font()).horizontalAdvance(levels[i]) <
+                    Form4->DBComboBox1->lineEdit()->width());
+            QVERIFY(QFontMetrics(Form4->DBEdit26->font()).horizontalAdvance(classes[i]) <
+                    Form4->DBEdit26->width());
+            table()->cancel();
+        }
     }
 
     void birthCertificateLookup_data() {

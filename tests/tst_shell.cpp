@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -394,6 +395,29 @@ private slots:
         QVERIFY(std::is_sorted(values.begin(), values.end()));
         for (int i = 0; i < values.size(); ++i)
             QCOMPARE(labels[i], QStringLiteral("%1%").arg(values[i]));
+    }
+
+    // Through the window, a row that was not stored is named in the end-of-import box, with
+    // where the whole list lies; the grid shows the rows that were stored.
+    void digitizationWindowNamesRefusedRows() {
+        const QString file = program->dir.filePath("refused.xlsx");
+        {
+            WorkbookWriter w(file);
+            auto* ws = w.sheet("Eleve");
+            w.row(ws, 0, {QString("ideleve"), QString("nom")});
+            w.row(ws, 1, {QString("1881274061661234"), QString("a")});
+            w.row(ws, 2, {QVariant(), QString("b")});
+        }
+        showWindow(Form11);
+        program->dialogs.fileNames.enqueue(file);
+        Form11->BitBtn1Click();
+        QCOMPARE(program->dialogs.texts("message").last(),
+                 QStringLiteral("تم استيراد البيانات. عدد السجلات: 1\nلم تحفظ 1 من صفوف "
+                                "المصنف:\nالصف 3: رقم التعريف فارغ\nالقائمة الكاملة في الملف:\n") +
+                     QDir::toNativeSeparators(program->dir.filePath("import-errors.txt")));
+        QCOMPARE(Form11->DBGrid1->model()->rowCount(), 1);
+        QVERIFY(QFile::exists(program->dir.filePath("import-errors.txt")));
+        QVERIFY(!Form11->busy());
     }
 
     void digitizationWindowEmptiesAfterItsQuestion() {

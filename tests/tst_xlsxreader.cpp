@@ -27,8 +27,9 @@ QString regression(const QString& name) {
 
 // The sheet's rows as tab-joined lines, keyed by 1-based row number.
 QMap<qint64, QString> readAll(const QString& path, const QString& sheet = QString(),
-                              int maxColumns = 16384) {
+                              int maxColumns = 16384, bool expat = false) {
     XlsxReader reader(path);
+    reader.setExpatForSheets(expat);
     reader.open();
     QMap<qint64, QString> rows;
     reader.readSheet(
@@ -39,6 +40,26 @@ QMap<qint64, QString> readAll(const QString& path, const QString& sheet = QStrin
         },
         maxColumns);
     return rows;
+}
+
+// Every sheet of a workbook through the lean scanner or through expat: the rows, or the reason
+// the reader refused the workbook, prefixed with "refused: ".
+QString outcome(const QString& path, bool expat) {
+    try {
+        XlsxReader reader(path);
+        reader.setExpatForSheets(expat);
+        reader.open();
+        QStringList out;
+        for (const QString& sheet : reader.sheetNames())
+            reader.readSheet(sheet, [&](qint64 row, const QVector<QString>& cells) {
+                out.append(QString::number(row) + QLatin1Char(':') +
+                           QStringList(cells.begin(), cells.end()).join(QLatin1Char('\t')));
+                return true;
+            });
+        return out.join(QLatin1Char('\n'));
+    } catch (const XlsxError& e) {
+        return QStringLiteral("refused: ") + e.message();
+    }
 }
 
 } // namespace
@@ -431,6 +452,124 @@ private slots:
                                      [](qint64 row, const QVector<QString>&) { return row >= 0; });
             } catch (const XlsxError&) {
             }
+        }
+    }
+
+    // The sheet's lean scanner gives the handler what expat gives it: the same rows over
+    // well-formed XML of every kind a producer may write, also where a text, a reference or a
+    // line end straddles two of the scanner's chunks.
+    void leanScannerMatchesExpat_data() {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::newRow("entities and references")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&amp;b&lt;&gt;&quot;"
+                          "&apos;&#1605;&#x645;&#x1F600;&#65;</t></is></c>"
+                          "<c r=\"B1\" t=\"str\"><v>&#x9;x&#13;</v></c></row>");
+        QTest::newRow("CDATA") << QByteArray(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<x> & "
+            "y]]>z</t></is></c></row>");
+        QTest::newRow("comments and processing instructions")
+            << QByteArray("<!-- a <row> --><row r=\"1\"><?pi x > y?><c r=\"A1\"><!-- <c> -->"
+                          "<v>5</v></c></row>");
+        QTest::newRow("prefixes and single quotes")
+            << QByteArray("<x:row r='1'><x:c r='A1' t='inlineStr'><x:is><x:t>p</x:t></x:is>"
+                          "</x:c><x:c r='B1'><x:v>7</x:v></x:c></x:row>");
+        QTest::newRow("line ends") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>"
+                                                 "a\r\nb\rc\nd\r</t></is></c></row>");
+        QTest::newRow("blanks inside tags")
+            << QByteArray("<row\n r = \"1\" ><c\tr=\"A1\"\r\n t=\"str\" ><v >x y</v ></c ></row >");
+        QTest::newRow("self-closing and empty cells") << QByteArray(
+            "<row r=\"1\"><c r=\"A1\"/><c r=\"B1\"><v/></c><c r=\"C1\" t=\"inlineStr\">"
+            "<is><t/></is></c><c r=\"D1\"><v>1</v></c></row>");
+        QTest::newRow("rich text and phonetic runs") << QByteArray(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>a</t></r><r>"
+            "<t xml:space=\"preserve\"> b</t></r><rPh sb=\"0\" eb=\"1\"><t>k</t></rPh>"
+            "</is></c></row>");
+        QTest::newRow("references in attributes")
+            << QByteArray("<row r=\"&#49;\"><c r=\"A&#49;\" t=\"&#115;tr\"><v>x</v></c>"
+                          "<c r=\"B1\" t=\"s&#10;\"><v>y</v></c></row>");
+        QTest::newRow("formulas and cached values")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><f>SUM(B1:C1)&amp;\"&lt;\"</f><v>3</v></c>"
+                          "<c r=\"B1\" t=\"str\"><f>\"a\"</f><v>a</v></c></row>");
+        QByteArray many;
+        for (int r = 1; r <= 3000; ++r)
+            many += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>بن&amp;"
+                                   "محمد\r\n%1</t></is></c><c r=\"B%1\"><v>%1</v></c>"
+                                   "<!-- %1 --></row>\r\n")
+                        .arg(r)
+                        .toUtf8();
+        QTest::newRow("references and line ends across chunks") << many;
+        // A text of references and line ends crosses the first chunk's end (64 KiB): with
+        // padding of 0 to 8 bytes before it, the end falls on every byte of "ب&amp;\r\n".
+        QByteArray dense;
+        for (int i = 0; i < 4500; ++i)
+            dense += "\xD8\xA8&amp;\r\n";
+        for (int pad = 0; pad < 9; ++pad)
+            QTest::newRow(qPrintable(QStringLiteral("text across a chunk's end, pad %1").arg(pad)))
+                << (QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>") +
+                    QByteArray(30000 + pad, 'x') +
+                    "</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>" + dense +
+                    QByteArray("</t></is></c><c r=\"C1\"><v>2</v></c></row>"));
+    }
+    void leanScannerMatchesExpat() {
+        QFETCH(QByteArray, rows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.xlsx");
+        QVERIFY(writeRawWorkbook(path, rows));
+        const QString lean = outcome(path, false);
+        QVERIFY2(!lean.startsWith(QLatin1String("refused")), qPrintable(lean));
+        QVERIFY(!lean.isEmpty());
+        QCOMPARE(lean, outcome(path, true));
+    }
+
+    // What expat refuses as damaged XML the lean scanner refuses too.
+    void damagedSheetXmlRefused_data() {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::newRow("mismatched end tag")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</c></row>");
+        QTest::newRow("element not closed") << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c>");
+        QTest::newRow("undefined entity")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&nbsp;</v></c></row>");
+        QTest::newRow("bad character reference")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&#1;</v></c></row>");
+        QTest::newRow("attribute without quotes") << QByteArray("<row r=1></row>");
+        QTest::newRow("'<' in an attribute") << QByteArray("<row r=\"<1\"></row>");
+        QTest::newRow("attributes run together")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"t=\"str\"><v>x</v></c></row>");
+        QTest::newRow("tag without a name") << QByteArray("<row r=\"1\">< c/></row>");
+        QTest::newRow("unclosed comment") << QByteArray("<row r=\"1\"><!-- </row>");
+        QTest::newRow("end tag cut") << QByteArray("<row r=\"1\"></row");
+    }
+    void damagedSheetXmlRefused() {
+        QFETCH(QByteArray, rows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.xlsx");
+        QVERIFY(writeRawWorkbook(path, rows));
+        const QString lean = outcome(path, false);
+        QVERIFY2(lean.startsWith(QLatin1String("refused: damaged XML")), qPrintable(lean));
+        QVERIFY(outcome(path, true).startsWith(QLatin1String("refused: damaged XML")));
+    }
+
+    // The wild workbooks and the regression files give the same rows, or the same refusal,
+    // through both.
+    void leanScannerMatchesExpatOnFiles() {
+        QStringList files;
+        const QDir regressions(regression(QString()));
+        for (const QString& name : regressions.entryList({"*.xlsx"}, QDir::Files, QDir::Name))
+            files.append(regressions.filePath(name));
+        const QDir wild(fixture(QString()));
+        for (const QString& name : wild.entryList({"*.xlsx"}, QDir::Files, QDir::Name))
+            files.append(wild.filePath(name));
+        QVERIFY(files.size() >= 20);
+        for (const QString& file : files) {
+            const QString lean = outcome(file, false);
+            const QString expat = outcome(file, true);
+            // The two word their reasons for damaged XML apart; every other outcome is the same.
+            const bool leanDamaged = lean.startsWith(QLatin1String("refused: damaged XML"));
+            const bool expatDamaged = expat.startsWith(QLatin1String("refused: damaged XML"));
+            const QString both = file + "\n" + lean.left(300) + "\n" + expat.left(300);
+            QVERIFY2(leanDamaged == expatDamaged, qPrintable(both));
+            if (!leanDamaged)
+                QVERIFY2(lean == expat, qPrintable(both));
         }
     }
 

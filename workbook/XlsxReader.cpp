@@ -7,11 +7,16 @@
 #include <exception>
 #include <expat.h>
 #include <limits>
+#include <string_view>
+#include <vector>
 #include <zip.h>
 
 namespace zarvik {
 
 namespace {
+
+const char* const kDoctypeRefused =
+    "the XML declares a document type (entity declarations are refused)";
 
 const char* localName(const char* name) {
     const char* local = name;
@@ -142,11 +147,13 @@ public:
     void fail(const QString& reason) {
         if (error.isEmpty())
             error = reason;
-        XML_StopParser(parser, XML_FALSE);
+        if (parser)
+            XML_StopParser(parser, XML_FALSE);
     }
     void stop() {
         stopped = true;
-        XML_StopParser(parser, XML_FALSE);
+        if (parser)
+            XML_StopParser(parser, XML_FALSE);
     }
     // Once a parse has failed or been stopped, expat may still report the element it was in;
     // no handler sees anything after that.
@@ -156,7 +163,8 @@ public:
     void captureText(bool on) {
         if (on != m_capturing) {
             m_capturing = on;
-            XML_SetCharacterDataHandler(parser, on ? &Handler::onText : nullptr);
+            if (parser)
+                XML_SetCharacterDataHandler(parser, on ? &Handler::onText : nullptr);
         }
     }
     static void onText(void* ud, const char* s, int len) {
@@ -364,6 +372,8 @@ struct XlsxReader::Impl {
     qint64 inflated = 0; // bytes inflated so far, all parts together
     QVector<QString> sharedStrings;
     QVector<bool> dateStyle;
+    XlsxReader::ProgressHandler progress; // told while the sheet is read
+    bool expatForSheets = false;
 
     ~Impl() {
         if (zip)
@@ -373,22 +383,74 @@ struct XlsxReader::Impl {
     bool has(const QString& part) const { return entries.contains(partKey(part)); }
     QString sheetPart(const QString& name) const; // throws when the workbook has no such sheet
 
-    void parse(const QString& part, Handler& h) {
-        const auto it = entries.constFind(partKey(part));
-        if (it == entries.constEnd())
-            throw XlsxError(QStringLiteral("the workbook has no part %1").arg(part));
-        // The size the directory declares is checked first, so that an honest large part is
-        // refused before anything is inflated; the bytes actually inflated are counted below.
-        zip_stat_t st;
-        zip_stat_init(&st);
-        const bool sized = zip_stat_index(zip, *it, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
-        if (sized &&
-            st.size > zip_uint64_t(std::max<qint64>(0, limits.maxInflatedBytes - inflated)))
-            throw inflationError();
-        zip_file_t* f = zip_fopen_index(zip, *it, 0);
-        if (!f)
-            throw XlsxError(QStringLiteral("cannot read the part %1: %2")
-                                .arg(part, QString::fromUtf8(zip_strerror(zip))));
+    // One part of the package, inflated chunk by chunk under the package's budget; a part
+    // that inflates beyond the size its directory declares is refused at once.
+    class PartStream {
+    public:
+        PartStream(Impl& d, const QString& part) : m_d(d), m_part(part) {
+            const auto it = d.entries.constFind(partKey(part));
+            if (it == d.entries.constEnd())
+                throw XlsxError(QStringLiteral("the workbook has no part %1").arg(part));
+            // The size the directory declares is checked first, so that an honest large part
+            // is refused before anything is inflated; the bytes actually inflated are counted
+            // as they come.
+            zip_stat_t st;
+            zip_stat_init(&st);
+            m_sized = zip_stat_index(d.zip, *it, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+            m_declared = m_sized ? st.size : 0;
+            if (m_sized && m_declared > zip_uint64_t(std::max<qint64>(0, d.limits.maxInflatedBytes -
+                                                                             d.inflated)))
+                throw d.inflationError();
+            m_file = zip_fopen_index(d.zip, *it, 0);
+            if (!m_file)
+                throw XlsxError(QStringLiteral("cannot read the part %1: %2")
+                                    .arg(part, QString::fromUtf8(zip_strerror(d.zip))));
+        }
+        ~PartStream() { zip_fclose(m_file); }
+        PartStream(const PartStream&) = delete;
+        PartStream& operator=(const PartStream&) = delete;
+
+        // Up to n bytes into buf; 0 at the end; -1 with error set.
+        qint64 read(void* buf, int n, QString& error) {
+            const zip_int64_t got = zip_fread(m_file, buf, zip_uint64_t(n));
+            if (got < 0) {
+                error = QStringLiteral("the part %1 is damaged: %2")
+                            .arg(m_part, QString::fromUtf8(zip_file_strerror(m_file)));
+                return -1;
+            }
+            m_d.inflated += got;
+            if (m_d.inflated > m_d.limits.maxInflatedBytes) {
+                error = m_d.inflationError().message();
+                return -1;
+            }
+            m_bytes += zip_uint64_t(got);
+            if (m_sized && m_bytes > m_declared) {
+                error = QStringLiteral("the part %1 is damaged: it inflates beyond the %2 bytes "
+                                       "that the package declares")
+                            .arg(m_part)
+                            .arg(m_declared);
+                return -1;
+            }
+            if (m_progress && *m_progress)
+                (*m_progress)(qint64(m_bytes), qint64(m_declared));
+            return got;
+        }
+        void setProgress(const XlsxReader::ProgressHandler* p) { m_progress = p; }
+
+    private:
+        Impl& m_d;
+        QString m_part;
+        zip_file_t* m_file = nullptr;
+        bool m_sized = false;
+        zip_uint64_t m_declared = 0;
+        zip_uint64_t m_bytes = 0;
+        const XlsxReader::ProgressHandler* m_progress = nullptr;
+    };
+
+    void parse(const QString& part, Handler& h,
+               const XlsxReader::ProgressHandler* progress = nullptr) {
+        PartStream in(*this, part);
+        in.setProgress(progress);
         XML_Parser p = XML_ParserCreate(nullptr);
         h.parser = p;
         XML_SetUserData(p, &h);
@@ -409,8 +471,7 @@ struct XlsxReader::Impl {
             h.captureText(true);
         // A document type declaration can define entities that expand without bound: refused.
         XML_SetStartDoctypeDeclHandler(p, [](void* ud, const char*, const char*, const char*, int) {
-            static_cast<Handler*>(ud)->fail(QStringLiteral(
-                "the XML declares a document type (entity declarations are refused)"));
+            static_cast<Handler*>(ud)->fail(QString::fromLatin1(kDoctypeRefused));
         });
         XML_SetEntityDeclHandler(p, [](void* ud, const char*, int, const char*, int, const char*,
                                        const char*, const char*, const char*) {
@@ -418,7 +479,6 @@ struct XlsxReader::Impl {
                 QStringLiteral("the XML declares entities, which are refused"));
         });
         QString error;
-        zip_uint64_t partBytes = 0;
         constexpr int kChunk = 1 << 16;
         for (;;) {
             // Inflate straight into the parser's own buffer: no copy between the two.
@@ -427,28 +487,9 @@ struct XlsxReader::Impl {
                 error = QStringLiteral("out of memory while reading the part %1").arg(part);
                 break;
             }
-            const zip_int64_t n = zip_fread(f, buf, kChunk);
-            if (n < 0) {
-                error = QStringLiteral("the part %1 is damaged: %2")
-                            .arg(part, QString::fromUtf8(zip_file_strerror(f)));
+            const qint64 n = in.read(buf, kChunk, error);
+            if (n < 0)
                 break;
-            }
-            inflated += n;
-            if (inflated > limits.maxInflatedBytes) {
-                error = inflationError().message();
-                break;
-            }
-            // A part that inflates beyond the size its directory declares is damaged (the
-            // check at its end would fail); stopping here keeps a lying package from inflating
-            // the whole budget before it is refused.
-            partBytes += zip_uint64_t(n);
-            if (sized && partBytes > st.size) {
-                error = QStringLiteral("the part %1 is damaged: it inflates beyond the %2 bytes "
-                                       "that the package declares")
-                            .arg(part)
-                            .arg(st.size);
-                break;
-            }
             const XML_Status st = XML_ParseBuffer(p, int(n), n == 0);
             if (st == XML_STATUS_ERROR) {
                 if (!h.error.isEmpty())
@@ -465,12 +506,60 @@ struct XlsxReader::Impl {
         if (error.isEmpty() && !h.error.isEmpty())
             error = h.error;
         XML_ParserFree(p);
-        zip_fclose(f);
+        h.parser = nullptr;
         if (h.thrown)
             std::rethrow_exception(h.thrown);
         if (!error.isEmpty())
             throw XlsxError(error);
     }
+
+    // Whether a part is UTF-8 (or plain ASCII), judged from its first bytes: a byte-order mark
+    // of UTF-16 or an XML declaration naming another encoding says it is not.
+    bool isUtf8Part(const QString& part) {
+        QByteArray head(256, Qt::Uninitialized);
+        QString error;
+        qint64 got = 0;
+        {
+            PartStream in(*this, part);
+            while (got < head.size()) {
+                const qint64 n = in.read(head.data() + got, int(head.size() - got), error);
+                if (n < 0)
+                    throw XlsxError(error);
+                if (n == 0)
+                    break;
+                got += n;
+            }
+        }
+        head.truncate(got);
+        if (head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE"))
+            return false;
+        if (head.startsWith("\xEF\xBB\xBF"))
+            head.remove(0, 3);
+        if (head.size() >= 2 && (head[0] == 0 || head[1] == 0))
+            return false; // UTF-16 or UTF-32 without a byte-order mark
+        if (!head.startsWith("<?xml"))
+            return true;
+        const qsizetype close = head.indexOf("?>");
+        const QByteArray decl = head.left(close < 0 ? head.size() : close);
+        const qsizetype at = decl.indexOf("encoding");
+        if (at < 0)
+            return true;
+        QByteArray name = decl.mid(at + 8).trimmed();
+        if (!name.startsWith('='))
+            return false;
+        name = name.mid(1).trimmed();
+        if (name.isEmpty() || (name[0] != '"' && name[0] != '\''))
+            return false;
+        const qsizetype quote = name.indexOf(name[0], 1);
+        if (quote < 0)
+            return false;
+        const QByteArray enc = name.mid(1, quote - 1).toLower();
+        return enc == "utf-8" || enc == "utf8" || enc == "us-ascii";
+    }
+
+    // The sheet's XML through the lean scanner (SheetScanner below), which gives the handler
+    // the same calls as expat does for the elements a sheet holds.
+    void scanSheet(const QString& part, Handler& h, const XlsxReader::ProgressHandler* progress);
 
     XlsxError inflationError() const {
         return XlsxError(
@@ -721,7 +810,482 @@ private:
     QVector<QString> m_cells;
 };
 
+// A lean reader of a worksheet's XML. The sheet is by far the largest part of a workbook, and a
+// general parser spends most of its time on what a sheet never holds; this one gives the sheet's
+// handler the same calls as expat (start with the attributes, end, character data while the
+// handler asks for it) at a fraction of the cost. It decodes the predefined entities and
+// character references, normalises line ends, reads CDATA sections, passes over comments and
+// processing instructions, refuses a document type, and checks that elements nest and close,
+// that attribute values are quoted and hold no '<', and that nothing but blanks lies outside
+// the root element. Names and values are ended in place: the buffer is the scanner's own.
+// A single markup (tag, comment, section) longer than kMaxMarkup is refused, which bounds the
+// memory whatever the part holds.
+class SheetScanner {
+public:
+    static constexpr size_t kMaxMarkup = size_t(1) << 20;
+    static constexpr size_t kMaxDepth = 10000;
+    static constexpr size_t kMaxReference = 32; // "&#x0010FFFF;" with room for leading zeros
+
+    SheetScanner(Handler& h, const QString& part) : m_h(h), m_part(part) {}
+
+    // Scans buf[0, end) and returns how far it got; the rest comes again with more bytes.
+    // `last` when no bytes follow.
+    size_t scan(char* buf, size_t end, bool last) {
+        size_t p = 0;
+        while (p < end && !m_h.done()) {
+            if (buf[p] != '<') {
+                const char* lt = static_cast<const char*>(std::memchr(buf + p, '<', end - p));
+                const size_t stop = lt ? size_t(lt - buf) : end;
+                const size_t upto = lt || last ? stop : safeTextEnd(buf, p, end);
+                if (upto > p)
+                    text(buf + p, upto - p);
+                p = upto;
+                if (!lt)
+                    break;
+                continue;
+            }
+            const size_t next = markup(buf, p, end);
+            if (next == p) {
+                if (m_h.done())
+                    break;
+                if (last)
+                    damaged("unclosed token");
+                else if (end - p > kMaxMarkup)
+                    damaged("a tag, comment or section longer than 1 MiB");
+                break;
+            }
+            p = next;
+        }
+        return p;
+    }
+
+    // After the last bytes: the document must be whole.
+    void finish() {
+        if (m_h.done())
+            return;
+        if (!m_rootSeen)
+            damaged("no element found");
+        else if (!m_open.empty())
+            damaged("an element is not closed");
+    }
+
+private:
+    struct Span {
+        size_t name, nameEnd, value, valueEnd;
+    };
+
+    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    static bool endsName(char c) {
+        return isSpace(c) || c == '/' || c == '>' || c == '=' || c == '"' || c == '\'' ||
+               c == '<' || c == '&';
+    }
+    // 1 when buf[p...] starts with the literal, 0 when it does not, -1 when too few bytes say.
+    static int startsWith(const char* buf, size_t p, size_t end, const char* literal) {
+        for (size_t i = 0; literal[i]; ++i) {
+            if (p + i >= end)
+                return -1;
+            if (buf[p + i] != literal[i])
+                return 0;
+        }
+        return 1;
+    }
+    static size_t find(const char* buf, size_t from, size_t end, const char* what) {
+        const std::string_view hay(buf + from, end - from);
+        const size_t at = hay.find(what);
+        return at == std::string_view::npos ? std::string_view::npos : from + at;
+    }
+
+    void damaged(const char* what) {
+        m_h.fail(
+            QStringLiteral("damaged XML in part %1: %2").arg(m_part, QString::fromLatin1(what)));
+    }
+
+    // Where text that is not whole yet can be cut: before an unfinished reference and before a
+    // carriage return whose line feed may follow.
+    static size_t safeTextEnd(const char* buf, size_t p, size_t end) {
+        size_t upto = end;
+        const size_t from = end - p > kMaxReference ? end - kMaxReference : p;
+        for (size_t i = end; i-- > from;) {
+            if (buf[i] == ';')
+                break;
+            if (buf[i] == '&') {
+                upto = i;
+                break;
+            }
+        }
+        if (upto > p && buf[upto - 1] == '\r')
+            --upto;
+        return upto;
+    }
+
+    // Character data between markup.
+    void text(char* s, size_t n) {
+        if (m_open.empty()) {
+            for (size_t i = 0; i < n; ++i)
+                if (!isSpace(s[i]))
+                    return damaged("text outside the root element");
+            return;
+        }
+        if (!m_h.m_capturing)
+            return;
+        const size_t len = decode(s, n, false);
+        if (len != std::string_view::npos && len > 0)
+            m_h.text(s, int(len));
+    }
+
+    // Decodes references and line ends in place; returns the new length, npos when damaged.
+    // In an attribute value every blank character reads as a space.
+    size_t decode(char* s, size_t n, bool attribute) {
+        size_t r = 0;
+        while (r < n && s[r] != '&' && s[r] != '\r' &&
+               !(attribute && (s[r] == '\n' || s[r] == '\t')))
+            ++r;
+        if (r == n)
+            return n;
+        size_t w = r;
+        while (r < n) {
+            const char c = s[r];
+            if (c == '&') {
+                const size_t used = reference(s, r, n, s + w, w);
+                if (used == 0) {
+                    damaged("an undefined entity or a bad character reference");
+                    return std::string_view::npos;
+                }
+                r += used;
+            } else if (c == '\r') {
+                s[w++] = attribute ? ' ' : '\n';
+                ++r;
+                if (r < n && s[r] == '\n')
+                    ++r;
+            } else if (attribute && (c == '\n' || c == '\t')) {
+                s[w++] = ' ';
+                ++r;
+            } else {
+                s[w++] = s[r++];
+            }
+        }
+        return w;
+    }
+
+    // The reference at s[r] ('&'): writes its character at out (w grows) and returns how many
+    // bytes it took, 0 when it is not one XML knows. Its UTF-8 is never longer than the
+    // reference itself, so decoding in place never overtakes the reading.
+    static size_t reference(const char* s, size_t r, size_t n, char* out, size_t& w) {
+        const size_t limit = std::min(n, r + kMaxReference);
+        size_t semi = r + 1;
+        while (semi < limit && s[semi] != ';')
+            ++semi;
+        if (semi >= limit)
+            return 0;
+        const std::string_view name(s + r + 1, semi - r - 1);
+        char single = 0;
+        if (name == "lt")
+            single = '<';
+        else if (name == "gt")
+            single = '>';
+        else if (name == "amp")
+            single = '&';
+        else if (name == "quot")
+            single = '"';
+        else if (name == "apos")
+            single = '\'';
+        if (single) {
+            *out = single;
+            ++w;
+            return semi - r + 1;
+        }
+        if (name.size() < 2 || name[0] != '#')
+            return 0;
+        const bool hex = name[1] == 'x';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty())
+            return 0;
+        uint32_t code = 0;
+        for (const char c : digits) {
+            int v = -1;
+            if (c >= '0' && c <= '9')
+                v = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                v = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                v = c - 'A' + 10;
+            if (v < 0)
+                return 0;
+            code = code * (hex ? 16 : 10) + uint32_t(v);
+            if (code > 0x10FFFF)
+                return 0;
+        }
+        // The characters XML allows.
+        const bool allowed = code == 0x9 || code == 0xA || code == 0xD ||
+                             (code >= 0x20 && code <= 0xD7FF) ||
+                             (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
+        if (!allowed)
+            return 0;
+        if (code < 0x80) {
+            out[0] = char(code);
+            w += 1;
+        } else if (code < 0x800) {
+            out[0] = char(0xC0 | (code >> 6));
+            out[1] = char(0x80 | (code & 0x3F));
+            w += 2;
+        } else if (code < 0x10000) {
+            out[0] = char(0xE0 | (code >> 12));
+            out[1] = char(0x80 | ((code >> 6) & 0x3F));
+            out[2] = char(0x80 | (code & 0x3F));
+            w += 3;
+        } else {
+            out[0] = char(0xF0 | (code >> 18));
+            out[1] = char(0x80 | ((code >> 12) & 0x3F));
+            out[2] = char(0x80 | ((code >> 6) & 0x3F));
+            out[3] = char(0x80 | (code & 0x3F));
+            w += 4;
+        }
+        return semi - r + 1;
+    }
+
+    // The markup at buf[p] ('<'); returns the position after it, p when it is not whole yet
+    // (or the scan failed).
+    size_t markup(char* buf, size_t p, size_t end) {
+        if (p + 1 >= end)
+            return p;
+        const char c = buf[p + 1];
+        if (c == '/')
+            return endTag(buf, p, end);
+        if (c == '?') {
+            const size_t close = find(buf, p + 2, end, "?>");
+            return close == std::string_view::npos ? p : close + 2;
+        }
+        if (c != '!')
+            return startTag(buf, p, end);
+        int is = startsWith(buf, p, end, "<!--");
+        if (is < 0)
+            return p;
+        if (is > 0) {
+            const size_t close = find(buf, p + 4, end, "-->");
+            return close == std::string_view::npos ? p : close + 3;
+        }
+        is = startsWith(buf, p, end, "<![CDATA[");
+        if (is < 0)
+            return p;
+        if (is > 0) {
+            const size_t close = find(buf, p + 9, end, "]]>");
+            if (close == std::string_view::npos)
+                return p;
+            if (m_open.empty()) {
+                damaged("a CDATA section outside the root element");
+                return p;
+            }
+            if (m_h.m_capturing) {
+                // No references in a section; only the line ends are normalised.
+                char* s = buf + p + 9;
+                size_t n = close - p - 9, w = 0;
+                for (size_t r = 0; r < n; ++r) {
+                    if (s[r] == '\r') {
+                        s[w++] = '\n';
+                        if (r + 1 < n && s[r + 1] == '\n')
+                            ++r;
+                    } else {
+                        s[w++] = s[r];
+                    }
+                }
+                if (w > 0)
+                    m_h.text(s, int(w));
+            }
+            return close + 3;
+        }
+        is = startsWith(buf, p, end, "<!DOCTYPE");
+        if (is < 0)
+            return p;
+        if (is > 0)
+            m_h.fail(QString::fromLatin1(kDoctypeRefused));
+        else
+            damaged("a declaration XML does not allow here");
+        return p;
+    }
+
+    size_t endTag(char* buf, size_t p, size_t end) {
+        size_t i = p + 2;
+        const size_t nameStart = i;
+        while (i < end && !endsName(buf[i]))
+            ++i;
+        const size_t nameEnd = i;
+        while (i < end && isSpace(buf[i]))
+            ++i;
+        if (i >= end)
+            return p;
+        if (buf[i] != '>' || nameEnd == nameStart) {
+            damaged("a damaged end tag");
+            return p;
+        }
+        const std::string_view name(buf + nameStart, nameEnd - nameStart);
+        if (m_open.empty() || std::string_view(m_names).substr(m_open.back()) != name) {
+            damaged("mismatched tag");
+            return p;
+        }
+        m_names.resize(m_open.back());
+        m_open.pop_back();
+        buf[nameEnd] = 0;
+        m_h.end(buf + nameStart);
+        return i + 1;
+    }
+
+    size_t startTag(char* buf, size_t p, size_t end) {
+        size_t i = p + 1;
+        const size_t nameStart = i;
+        while (i < end && !endsName(buf[i]))
+            ++i;
+        if (i >= end)
+            return p;
+        const size_t nameEnd = i;
+        if (nameEnd == nameStart) {
+            damaged("a tag without a name");
+            return p;
+        }
+        m_spans.clear();
+        bool selfClosing = false;
+        size_t close = 0;
+        for (;;) {
+            const size_t before = i;
+            while (i < end && isSpace(buf[i]))
+                ++i;
+            if (i >= end)
+                return p;
+            if (buf[i] == '>') {
+                close = i;
+                break;
+            }
+            if (buf[i] == '/') {
+                if (i + 1 >= end)
+                    return p;
+                if (buf[i + 1] != '>') {
+                    damaged("a damaged tag");
+                    return p;
+                }
+                selfClosing = true;
+                close = i + 1;
+                break;
+            }
+            if (i == before) { // attributes are parted by blanks
+                damaged("a damaged tag");
+                return p;
+            }
+            Span a{i, 0, 0, 0};
+            while (i < end && !endsName(buf[i]))
+                ++i;
+            a.nameEnd = i;
+            while (i < end && isSpace(buf[i]))
+                ++i;
+            if (i >= end)
+                return p;
+            if (a.nameEnd == a.name || buf[i] != '=') {
+                damaged("an attribute without a value");
+                return p;
+            }
+            ++i;
+            while (i < end && isSpace(buf[i]))
+                ++i;
+            if (i >= end)
+                return p;
+            const char quote = buf[i];
+            if (quote != '"' && quote != '\'') {
+                damaged("an attribute value without quotes");
+                return p;
+            }
+            const char* q = static_cast<const char*>(std::memchr(buf + i + 1, quote, end - i - 1));
+            if (!q)
+                return p;
+            a.value = i + 1;
+            a.valueEnd = size_t(q - buf);
+            if (std::memchr(buf + a.value, '<', a.valueEnd - a.value)) {
+                damaged("'<' in an attribute value");
+                return p;
+            }
+            m_spans.push_back(a);
+            i = a.valueEnd + 1;
+        }
+        // The tag is whole: its names and values are ended in place.
+        if (m_open.empty() && m_rootSeen) {
+            damaged("junk after the document element");
+            return p;
+        }
+        if (m_open.size() >= kMaxDepth) {
+            damaged("elements nested too deeply");
+            return p;
+        }
+        m_rootSeen = true;
+        m_pointers.clear();
+        for (const Span& a : m_spans) {
+            const size_t len = decode(buf + a.value, a.valueEnd - a.value, true);
+            if (len == std::string_view::npos)
+                return p;
+            buf[a.nameEnd] = 0;
+            buf[a.value + len] = 0;
+            m_pointers.push_back(buf + a.name);
+            m_pointers.push_back(buf + a.value);
+        }
+        m_pointers.push_back(nullptr);
+        m_open.push_back(m_names.size());
+        m_names.append(buf + nameStart, nameEnd - nameStart);
+        buf[nameEnd] = 0;
+        m_h.start(buf + nameStart, const_cast<const char**>(m_pointers.data()));
+        if (selfClosing) {
+            m_names.resize(m_open.back());
+            m_open.pop_back();
+            if (!m_h.done())
+                m_h.end(buf + nameStart);
+        }
+        return close + 1;
+    }
+
+    Handler& m_h;
+    QString m_part;
+    bool m_rootSeen = false;
+    std::string m_names;                 // the open elements' names, one after another
+    std::vector<size_t> m_open;          // where each open element's name starts in m_names
+    std::vector<const char*> m_pointers; // the attributes as expat gives them
+    std::vector<Span> m_spans;
+};
+
 } // namespace
+
+void XlsxReader::Impl::scanSheet(const QString& part, Handler& h,
+                                 const XlsxReader::ProgressHandler* progress) {
+    PartStream in(*this, part);
+    in.setProgress(progress);
+    SheetScanner scanner(h, part);
+    constexpr size_t kChunk = size_t(1) << 16;
+    std::vector<char> buf;
+    size_t have = 0;
+    bool first = true;
+    QString error;
+    for (;;) {
+        if (buf.size() < have + kChunk)
+            buf.resize(have + kChunk);
+        const qint64 n = in.read(buf.data() + have, int(kChunk), error);
+        if (n < 0)
+            break;
+        have += size_t(n);
+        size_t from = 0;
+        if (first && have >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0)
+            from = 3; // the UTF-8 byte-order mark
+        first = false;
+        const size_t used = from + scanner.scan(buf.data() + from, have - from, n == 0);
+        if (h.done())
+            break;
+        if (n == 0) {
+            scanner.finish();
+            break;
+        }
+        std::memmove(buf.data(), buf.data() + used, have - used);
+        have -= used;
+    }
+    if (error.isEmpty() && !h.stopped)
+        error = h.error;
+    if (h.thrown)
+        std::rethrow_exception(h.thrown);
+    if (!error.isEmpty())
+        throw XlsxError(error);
+}
 
 XlsxReader::XlsxReader(const QString& path, Limits limits) : d(std::make_unique<Impl>()) {
     d->path = path;
@@ -829,7 +1393,18 @@ void XlsxReader::readSheet(const QString& name, const RowHandler& onRow, int max
     const QString part = d->sheetPart(name);
     d->loadSharedData();
     SheetHandler h(*d, onRow, maxColumns);
-    d->parse(part, h);
+    if (!d->expatForSheets && d->isUtf8Part(part))
+        d->scanSheet(part, h, &d->progress);
+    else
+        d->parse(part, h, &d->progress);
+}
+
+void XlsxReader::setSheetProgress(ProgressHandler progress) {
+    d->progress = std::move(progress);
+}
+
+void XlsxReader::setExpatForSheets(bool on) {
+    d->expatForSheets = on;
 }
 
 bool XlsxReader::sheetRightToLeft(const QString& name) {

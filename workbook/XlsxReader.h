@@ -55,6 +55,9 @@ public:
     // Called for each row that holds at least one cell: the row's 0-based index and its cells
     // by 0-based column (missing cells empty). Return false to stop reading.
     using RowHandler = std::function<bool(qint64 row, const QVector<QString>& cells)>;
+    // Told after each inflated chunk of the sheet: bytes of its XML so far and in all (0 when
+    // the package does not say).
+    using ProgressHandler = std::function<void(qint64 done, qint64 total)>;
 
     explicit XlsxReader(const QString& path, Limits limits = Limits());
     ~XlsxReader();
@@ -66,6 +69,10 @@ public:
     bool date1904() const;
     // Streams the named sheet (name compared exactly); columns past maxColumns are dropped.
     void readSheet(const QString& name, const RowHandler& onRow, int maxColumns = 16384);
+    void setSheetProgress(ProgressHandler progress);
+    // A sheet's XML is read by a lean scanner of its own (UTF-8 sheets) or by expat (other
+    // encodings). Tests and the fuzz targets set expat for every sheet to compare the two.
+    void setExpatForSheets(bool on);
     // Whether the named sheet is laid out right to left (its first sheet view says so).
     bool sheetRightToLeft(const QString& name);
 
