@@ -26,6 +26,7 @@ int SpreadsheetImport::execute(DataSet* target) {
     if (onRead)
         reader.setSheetProgress(onRead);
     refused.clear();
+    stop = false;
     int count = 0;
     // The bound controls hear of the rows once, when the reading ends: a grid told of every
     // inserted row lays itself out again each time, which costs more than the reading itself.
@@ -43,7 +44,9 @@ int SpreadsheetImport::execute(DataSet* target) {
                 if (!any)
                     return true;
                 if (rowCheck) {
-                    QString reason = rowCheck(cells);
+                    QString reason = rowCheck(row + 1, cells);
+                    if (stop)
+                        return false;
                     if (!reason.isEmpty()) {
                         refused.append({row + 1, std::move(reason)});
                         return true;
@@ -245,16 +248,23 @@ QString DigitizationImport::refusedLine(const RefusedRow& row) {
 }
 
 QString DigitizationImport::rowRefusal(const QVector<QString>& cells, const DataSet& table,
-                                       const QStringList& map) {
+                                       const QStringList& map, bool* fatal) {
+    if (fatal)
+        *fatal = false;
     const qsizetype idColumn = map.indexOf(QStringLiteral("ideleve"));
     if (idColumn >= 0) {
         const QString raw = cells.value(idColumn).trimmed();
-        if (raw.isEmpty())
+        if (raw.isEmpty()) {
+            if (fatal)
+                *fatal = true;
             return QStringLiteral("رقم التعريف فارغ");
+        }
         QString normal;
         try {
             normal = normalisedIdentifier(raw);
         } catch (const std::invalid_argument&) {
+            if (fatal)
+                *fatal = true;
             const QString shown =
                 raw.size() > 30 ? raw.left(30) + QChar(0x2026) : raw; // a hostile size stays short
             return QStringLiteral("رقم التعريف \"%1\" ليس عددا صحيحا").arg(shown);
@@ -327,10 +337,18 @@ DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
 
         SpreadsheetImport workbook;
         workbook.fileName = fileName;
-        // A row is refused before it reaches the table when it has no usable identifier or a
-        // value wider than its column; the rest of the workbook is stored.
-        workbook.rowCheck = [&](const QVector<QString>& cells) {
-            return rowRefusal(cells, *table, workbook.map);
+        // A row without a usable identifier fails the whole import, named by its workbook row:
+        // the clerk mends the workbook and imports it again. A row with an identifier too long
+        // for its column or a value wider than its column is refused alone; the rest is stored.
+        QString fatalRow;
+        workbook.rowCheck = [&](qint64 row, const QVector<QString>& cells) {
+            bool fatal = false;
+            QString reason = rowRefusal(cells, *table, workbook.map, &fatal);
+            if (fatal) {
+                fatalRow = refusedLine({row, reason});
+                workbook.stop = true;
+            }
+            return reason;
         };
         if (onReadProgress)
             workbook.onRead = [this](qint64 done, qint64 total) {
@@ -338,6 +356,8 @@ DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
                     onReadProgress(int(std::min<qint64>(100, done * 100 / total)));
             };
         workbook.execute(table);
+        if (!fatalRow.isEmpty())
+            throw ImportError(fatalRow);
         result.refused = workbook.refused;
 
         const int rowCount = table->recordCount();

@@ -52,7 +52,9 @@ public:
 
     // Decides whether a row may be stored: the reason it may not, or an empty text. Runs before
     // the row reaches the data set.
-    std::function<QString(const QVector<QString>& cells)> rowCheck;
+    std::function<QString(qint64 row, const QVector<QString>& cells)> rowCheck;
+    // Set by rowCheck to end the reading at the row it was given.
+    bool stop = false;
     // Told while the workbook is read: bytes of the sheet read so far and in all.
     std::function<void(qint64 done, qint64 total)> onRead;
 
@@ -117,8 +119,10 @@ public:
     static QString refusedLine(const RefusedRow& row);
     // Why a workbook row cannot be stored whole in the table, or an empty text: no identifier,
     // one that is not a whole number or is wider than its column, a value wider than its field.
+    // fatal, when given, is set for a row whose identifier is missing or not a number: such a
+    // row fails the whole import rather than being refused alone.
     static QString rowRefusal(const QVector<QString>& cells, const DataSet& table,
-                              const QStringList& map);
+                              const QStringList& map, bool* fatal = nullptr);
 
 private:
     // The list of refused rows, beside the database, replaced by each import.

@@ -155,35 +155,36 @@ private slots:
         QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("6"));
     }
 
-    // A row whose identifier is missing or not a number is refused alone, named by its row in
-    // the workbook; the other rows are stored, and a later import writes only its own rows.
-    void rowWithoutUsableIdentifierIsRefusedAlone_data() {
+    // A row whose identifier is missing or not a number fails the whole import: the box names
+    // the row in the workbook and its reason, nothing is stored, and a later import writes only
+    // its own rows.
+    void rowWithoutUsableIdentifierFailsTheImport_data() {
         QTest::addColumn<QString>("badId");
         QTest::addColumn<QString>("reason");
         QTest::newRow("row without identifier") << "" << QStringLiteral("رقم التعريف فارغ");
         QTest::newRow("identifier not a number")
             << "12x4" << QStringLiteral("رقم التعريف \"12x4\" ليس عددا صحيحا");
     }
-    void rowWithoutUsableIdentifierIsRefusedAlone() {
+    void rowWithoutUsableIdentifierFailsTheImport() {
         QFETCH(QString, badId);
         QFETCH(QString, reason);
-        const QString wb = workbook(
-            file("c.xlsx"), {{QString("1234567890123456"), QString("a")},
-                             {badId.isEmpty() ? QVariant() : QVariant(badId), QString("b")}});
-        const auto r = import(wb);
-        QCOMPARE(r.rowCount, 1);
-        QCOMPARE(r.refused.size(), 1);
-        QCOMPARE(r.refused[0].row, 3);
-        QCOMPARE(r.refused[0].reason, reason);
-        QVERIFY(DigitizationImport::successText(r).contains(QStringLiteral("الصف 3: ") + reason));
-        QCOMPARE(program->scalar("SELECT group_concat(nom) FROM rakmana"), QStringLiteral("a"));
+        const QString wb = workbook(file("c.xlsx"),
+                                    {{QString("1234567890123456"), QString("a")},
+                                     {badId.isEmpty() ? QVariant() : QVariant(badId), QString("b")},
+                                     {QString("1234567890123457"), QString("c")}});
+        try {
+            import(wb);
+            QFAIL("the import went through");
+        } catch (const ImportError& e) {
+            QCOMPARE(e.message(), QStringLiteral("الصف 3: ") + reason);
+        }
+        QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("0"));
         QCOMPARE(dm->FDTable1->updatesPending(), 0);
+        QCOMPARE(dm->FDTable1->recordCount(), 0);
         const QString good =
             workbook(file("d.xlsx"), {{QString("2234567890123456"), QString("z")}});
-        QCOMPARE(import(good).rowCount, 2);
-        QCOMPARE(program->scalar("SELECT group_concat(nom) FROM (SELECT nom FROM rakmana "
-                                 "ORDER BY nom)"),
-                 QStringLiteral("a,z"));
+        QCOMPARE(import(good).rowCount, 1);
+        QCOMPARE(program->scalar("SELECT group_concat(nom) FROM rakmana"), QStringLiteral("z"));
     }
 
     void badWorkbooksAreReported_data() {
@@ -394,8 +395,6 @@ private slots:
              "1", QStringLiteral("رقم التعريف من 21 رقما، وأقصاه 20 رقما"), ""},
             {QString("1000000000100004"), longName, 41000.0, "عنابة", "السنة الرابعة ابتدائي", "4أ",
              "", "01/04/2012"},
-            {QVariant(), "no id", QString("01/01/2016"), "x", "السنة الأولى ابتدائي", "1",
-             QStringLiteral("رقم التعريف فارغ"), ""},
             {QString("1000000000100005"), "fifth", QString("12/12/2015"), "سطيف",
              "السنة الخامسة ابتدائي", "5أ/2", "", "12/12/2015"},
             {QString("1000000000100006"), "wide place", QString("12/12/2015"), longPlace,
@@ -469,17 +468,21 @@ private slots:
     void manyRefusedRowsListedInTheFile() {
         QList<QVariantList> rows;
         for (int i = 0; i < 13; ++i)
-            rows.append({QVariant(), QString("n%1").arg(i)});
+            rows.append({QString("1234567890123456789%1%1").arg(i % 10), QString("n%1").arg(i)});
         rows.append({QString("1234567890123456"), QString("kept")});
         const auto r = import(workbook(file("many.xlsx"), rows));
         QCOMPARE(r.rowCount, 1);
         QCOMPARE(r.refused.size(), 13);
         const QString text = DigitizationImport::successText(r);
-        QVERIFY(text.contains(QStringLiteral("الصف 11: رقم التعريف فارغ")));
+        QVERIFY(text.contains(QStringLiteral("الصف 11: رقم التعريف من 21 رقما، وأقصاه 20 رقما")));
         QVERIFY(!text.contains(QStringLiteral("الصف 12:")));
         QVERIFY(text.contains(QStringLiteral("وصفوف أخرى لم تحفظ عددها 3")));
-        QCOMPARE(errorFileLines().filter(QStringLiteral("رقم التعريف فارغ")).size(), 13);
-        QVERIFY(errorFileLines().contains(QStringLiteral("الصف 14: رقم التعريف فارغ")));
+        QCOMPARE(errorFileLines()
+                     .filter(QStringLiteral("رقم التعريف من 21 رقما، وأقصاه 20 رقما"))
+                     .size(),
+                 13);
+        QVERIFY(errorFileLines().contains(
+            QStringLiteral("الصف 14: رقم التعريف من 21 رقما، وأقصاه 20 رقما")));
 
         // A clean import replaces the list.
         const auto clean =
@@ -539,7 +542,7 @@ private slots:
     void unwritableListIsReported() {
         QDir(program->dir.path()).mkdir(QStringLiteral("import-errors.txt")); // a folder in its way
         const auto r =
-            import(workbook(file("g.xlsx"), {{QVariant(), QString("a")},
+            import(workbook(file("g.xlsx"), {{QString("123456789012345678901"), QString("a")},
                                              {QString("1234567890123456"), QString("b")}}));
         QCOMPARE(r.rowCount, 1);
         QVERIFY(r.errorFile.isEmpty());

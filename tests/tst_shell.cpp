@@ -406,14 +406,15 @@ private slots:
             auto* ws = w.sheet("Eleve");
             w.row(ws, 0, {QString("ideleve"), QString("nom")});
             w.row(ws, 1, {QString("1881274061661234"), QString("a")});
-            w.row(ws, 2, {QVariant(), QString("b")});
+            w.row(ws, 2, {QString("123456789012345678901"), QString("b")});
         }
         showWindow(Form11);
         program->dialogs.fileNames.enqueue(file);
         Form11->BitBtn1Click();
         QCOMPARE(program->dialogs.texts("message").last(),
                  QStringLiteral("تم استيراد البيانات. عدد السجلات: 1\nلم تحفظ 1 من صفوف "
-                                "المصنف:\nالصف 3: رقم التعريف فارغ\nالقائمة الكاملة في الملف:\n") +
+                                "المصنف:\nالصف 3: رقم التعريف من 21 رقما، وأقصاه 20 "
+                                "رقما\nالقائمة الكاملة في الملف:\n") +
                      QDir::toNativeSeparators(program->dir.filePath("import-errors.txt")));
         QCOMPARE(Form11->DBGrid1->model()->rowCount(), 1);
         QVERIFY(QFile::exists(program->dir.filePath("import-errors.txt")));
