@@ -25,6 +25,12 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// SQLite's error for the clerk: the cause in Arabic where the program knows it (busy, read-only,
+// full disk, not a database, damaged file, cannot open, input/output), SQLite's own text after it
+// for the record; SQLite's text alone otherwise.
+QString sqliteErrorText(int code, const QString& sqliteText);
+QString sqliteErrorText(sqlite3* db);
+
 // A prepared statement that finalizes itself.
 class Statement {
 public:
@@ -87,8 +93,17 @@ public:
     void setBusyTimeout(int ms);
     int busyTimeout() const { return m_busyTimeout; }
 
+    // While a pass of one data set runs (the digitization import), every other write through
+    // this connection is refused with a short Arabic text, and the maintenance commands do not
+    // start. The holder may be any object; nullptr lets every write through again.
+    void holdWritesFor(const QObject* holder) { m_writeHolder = holder; }
+    bool writesHeld() const { return m_writeHolder != nullptr; }
+    // Throws DatabaseError when writes are held for another holder than writer.
+    void checkWriteAllowed(const QObject* writer) const;
+    static QString writesHeldText();
+
 private:
-    void checkPassword(const QString& password);
+    void checkFile(const QString& password);
     void checkWritable();
     void clearStatements();
     QHash<QString, sqlite3_stmt*> m_statements;
@@ -97,6 +112,7 @@ private:
     bool m_inTransaction = false;
     int m_busyTimeout = 2000;
     QList<DataSet*> m_dataSets;
+    const QObject* m_writeHolder = nullptr;
 };
 
 // A command object: one statement text, executed on demand.

@@ -141,23 +141,20 @@ const FoldedColumn& DataSet::Columns::column(int field) {
     if (!slot) {
         slot = std::make_unique<FoldedColumn>();
         slot->null.reserve(rows.size());
-        QString raw;
+        slot->starts.reserve(rows.size() + 1);
+        slot->starts.push_back(0);
+        // The cells are folded one by one and their bounds recorded as they are laid end to
+        // end: a cell may hold any character, the separator's own included, without moving
+        // the cells after it. The separator only keeps a match from running into the next cell.
+        QString& text = slot->text;
         for (const DataSetRow* r : rows) {
             const QVariant& v = r->values[field];
             slot->null.push_back(v.isNull());
             if (!v.isNull())
-                raw += v.toString();
-            raw += QChar(0);
+                text += v.toString().toCaseFolded();
+            text += QChar(0);
+            slot->starts.push_back(text.size());
         }
-        // One folding pass over the whole column; folding may change a cell's length but
-        // keeps the separators, so the cells are found again by them.
-        slot->text = raw.toCaseFolded();
-        slot->starts.reserve(rows.size() + 1);
-        slot->starts.push_back(0);
-        const QChar* data = slot->text.constData();
-        for (qsizetype i = 0, n = slot->text.size(); i < n; ++i)
-            if (data[i].unicode() == 0)
-                slot->starts.push_back(i + 1);
     }
     return *slot;
 }

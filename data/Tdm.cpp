@@ -37,11 +37,7 @@ DataSet* tableQuery(Connection* c, const QString& name, const QString& table, co
 
 Tdm::Tdm(const QString& programDir, QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("dm"));
-    QString dir = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
-    dir = QDir::fromNativeSeparators(dir);
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    m_programDir = dir;
+    m_programDir = programFolder(programDir);
 
     NewconnectionConnection = new Connection(this);
     NewconnectionConnection->setObjectName(QStringLiteral("NewconnectionConnection"));
@@ -100,6 +96,18 @@ Tdm::~Tdm() {
 
 QString Tdm::databasePath() const {
     return m_programDir + QLatin1String(kDatabaseFileName);
+}
+
+QString Tdm::programFolder(const QString& programDir) {
+    QString dir = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
+    dir = QDir::fromNativeSeparators(dir);
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+QString Tdm::databasePathIn(const QString& programDir) {
+    return programFolder(programDir) + QLatin1String(kDatabaseFileName);
 }
 
 void Tdm::openDataSets() {

@@ -36,6 +36,10 @@ public:
 
     QString programDir() const { return m_programDir; } // ends with a separator
     QString databasePath() const;
+    // The program folder (ending with a separator) and the database file for a programDir as
+    // the constructor takes it: empty for the executable's folder.
+    static QString programFolder(const QString& programDir);
+    static QString databasePathIn(const QString& programDir);
     // Opens the five data sets of the start-up in their order.
     void openDataSets();
 

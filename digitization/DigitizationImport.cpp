@@ -7,6 +7,7 @@
 #include "workbook/XlsxReader.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace zarvik {
@@ -146,6 +147,10 @@ QString DigitizationImport::successText(const Result& r) {
 
 DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
     DataSet* table = m_dm.FDTable1;
+    // The pass pumps the window's events; until it ends, no other command writes the database.
+    Connection* connection = m_dm.NewconnectionConnection;
+    connection->holdWritesFor(table);
+    const auto release = qScopeGuard([connection] { connection->holdWritesFor(nullptr); });
     Result result;
     bool detached = false;
     auto attach = [&] {

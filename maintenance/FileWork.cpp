@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
@@ -168,6 +169,26 @@ bool hasPendingJournal(const QString& database) {
             return true;
     }
     return false;
+}
+
+QStringList removeLeftovers(const QString& folder) {
+    // The forms the program itself writes: copyDatabase's part files, the restore's work copy
+    // and QSaveFile's temporary name for it, the export's hidden temporary workbook.
+    static const QRegularExpression own(QRegularExpression::anchoredPattern(QStringLiteral(
+        R"(.+\.[0-9a-f]{8}\.part|temp_restore\.db(?:\.[A-Za-z0-9]{6})?|\..+\.[0-9a-f]{8}\.tmp)")));
+    QStringList removed;
+    const QDir dir(folder);
+    const auto entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal")) ||
+            name.endsWith(QLatin1String("-shm")) || !own.match(name).hasMatch())
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            removed.append(name);
+    }
+    return removed;
 }
 
 QString extension(const QString& path) {

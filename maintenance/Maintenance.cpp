@@ -32,6 +32,8 @@ const QString kRestoreDone = QStringLiteral("تم الاسترجاع بنجاح 
 const QString kSafetyCopyFailed = QStringLiteral("فشل إنشاء Backup");
 const QString kCompactError = QStringLiteral("Compact Error: ");
 const QString kEmptyDone = QStringLiteral("تمت عملية الصيانة والتفريغ لقاعدة البيانات");
+const QString kImportRunning =
+    QStringLiteral("لا يمكن تنفيذ هذا الأمر الآن: الاستيراد جارٍ، انتظر حتى ينتهي");
 
 QString emptyQuestion() {
     return QStringLiteral("هل تريد فعلا تفريغ جميع البيانات؟") + QChar(13) +
@@ -74,6 +76,12 @@ QString quoted(const QString& identifier) {
            QLatin1Char('"');
 }
 
+// Once a command has ended nothing of the program is writing beside the database: what an
+// interrupted command left there goes.
+auto leftoversRemovedAfter(const QString& folder) {
+    return qScopeGuard([folder] { filework::removeLeftovers(folder); });
+}
+
 int reportVacuumProgress(void*) {
     filework::reachedStep("compact:vacuum");
     return 0;
@@ -104,7 +112,17 @@ void Maintenance::openDataSets(std::initializer_list<DataSet*> sets) {
 
 // ---------------------------------------------------------------- backup
 
+bool Maintenance::refusedDuringImport() const {
+    if (!m_dm.NewconnectionConnection->writesHeld())
+        return false;
+    dialogs().message(kImportRunning);
+    return true;
+}
+
 void Maintenance::N16Click() {
+    if (refusedDuringImport())
+        return;
+    const auto cleanup = leftoversRemovedAfter(m_dm.programDir());
     if (!m_dm.SaveDialog1.execute() || m_dm.SaveDialog1.fileName.isEmpty())
         return;
     const QString source = m_dm.databasePath();
@@ -141,7 +159,7 @@ void Maintenance::N16Click() {
 
 // ---------------------------------------------------------------- restore
 
-bool Maintenance::testWorkCopy(const QString& workCopy) const {
+bool Maintenance::testWorkCopy(const QString& workCopy, QString* reason) const {
     try {
         Connection test;
         test.params() = connectionParams();
@@ -166,12 +184,18 @@ bool Maintenance::testWorkCopy(const QString& workCopy) const {
         }
         test.close();
         return true;
+    } catch (const SchemaError& e) {
+        *reason = e.message();
+        return false;
     } catch (const Error&) {
         return false;
     }
 }
 
 void Maintenance::N17Click() {
+    if (refusedDuringImport())
+        return;
+    const auto cleanup = leftoversRemovedAfter(m_dm.programDir());
     const QString chosen = dialogs().openFileName(kBackupFilter + m_dm.OpenDialog1.filter);
     if (chosen.isEmpty())
         return;
@@ -202,9 +226,12 @@ void Maintenance::N17Click() {
             dialogs().message(kCopyFailed);
             return;
         }
-        if (!testWorkCopy(workCopy)) {
+        QString reason;
+        if (!testWorkCopy(workCopy, &reason)) {
             QFile::remove(workCopy);
-            dialogs().message(kInvalidCopy);
+            // A file refused for its schema says why on a line of its own.
+            dialogs().message(reason.isEmpty() ? kInvalidCopy
+                                               : kInvalidCopy + QLatin1Char('\n') + reason);
             return;
         }
         filework::reachedStep("restore:tested");
@@ -371,6 +398,9 @@ void Maintenance::deleteShownBeneficiaries() {
 }
 
 void Maintenance::N19Click() {
+    if (refusedDuringImport())
+        return;
+    const auto cleanup = leftoversRemovedAfter(m_dm.programDir());
     if (!dialogs().confirm(emptyQuestion()))
         return;
     BusyCursor busy;

@@ -2,14 +2,26 @@
 
 #include "controls/MessageDialogs.h"
 #include "controls/Style.h"
+#include "data/Dialogs.h"
+#include "data/Tdm.h"
 #include "fonts/Fonts.h"
+#include "maintenance/FileWork.h"
 #include "program/Forms.h"
+#include "program/InstanceLock.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 namespace zarvik {
+
+bool claimDatabase(InstanceLock& lock) {
+    if (lock.acquire() != InstanceLock::Result::HeldElsewhere)
+        return true;
+    dialogs().message(QStringLiteral("البرنامج مفتوح مسبقًا على قاعدة البيانات هذه: لا يمكن "
+                                     "تشغيل نسخة ثانية منه في الوقت نفسه"));
+    return false;
+}
 
 int runProgram(QApplication& app) {
     app.setApplicationName(applicationTitle());
@@ -25,6 +37,11 @@ int runProgram(QApplication& app) {
     app.setFont(windowsFont(QStringLiteral("Tahoma"), 8));
     applyVisualStyle(app);
 
+    // One running program per database file; the lock is held until the process ends.
+    static InstanceLock lock(Tdm::databasePathIn(QString()));
+    if (!claimDatabase(lock))
+        return 0;
+    filework::removeLeftovers(Tdm::programFolder(QString()));
     createForms();
     const int code = app.exec();
     destroyForms();
