@@ -1,5 +1,7 @@
 #include "maintenance/FileWork.h"
 
+#include "data/Connection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,9 +42,7 @@ void syncFolderOf(const QString& path) {
 struct SqliteHandle {
     sqlite3* db = nullptr;
     ~SqliteHandle() { sqlite3_close(db); }
-    QString error() const {
-        return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-    }
+    QString error() const { return sqliteErrorText(db); }
 };
 
 } // namespace
@@ -125,8 +125,9 @@ void copyDatabase(const QString& source, const QString& target, const char* step
             } while (rc == SQLITE_OK);
             const int finished = sqlite3_backup_finish(backup);
             if (rc != SQLITE_DONE || finished != SQLITE_OK)
-                throw FileError(rc == SQLITE_DONE ? dst.error()
-                                                  : QString::fromUtf8(sqlite3_errstr(rc)));
+                throw FileError(rc == SQLITE_DONE
+                                    ? dst.error()
+                                    : sqliteErrorText(rc, QString::fromUtf8(sqlite3_errstr(rc))));
             if (sqlite3_close(dst.db) != SQLITE_OK)
                 throw FileError(dst.error());
             dst.db = nullptr;
