@@ -188,7 +188,8 @@ void Connection::open() {
     // The file is outside input: its schema may not change the program's statements' effects.
     // Defensive mode refuses the statements that can damage a file's structure; with
     // trusted_schema off, the schema's views, triggers and defaults may not call functions
-    // with side effects. The schema check below refuses triggers and foreign views first.
+    // with side effects. Both stand behind the schema check below, which refuses any trigger
+    // and any foreign view outright.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     m_db = db;
