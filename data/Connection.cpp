@@ -392,6 +392,41 @@ int Connection::execSingleRow(const QString& sql, const QVariantList& values) {
     return changed;
 }
 
+bool Connection::hasTriggers() {
+    sqlite3* db = handle();
+    // The schema version changes with every change of the schema, by any program: the look-up
+    // is repeated only then.
+    if (!m_schemaVersion && sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &m_schemaVersion,
+                                               nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_schemaVersion);
+        m_schemaVersion = nullptr;
+        return true;
+    }
+    int version = -1;
+    if (sqlite3_step(m_schemaVersion) == SQLITE_ROW)
+        version = sqlite3_column_int(m_schemaVersion, 0);
+    sqlite3_reset(m_schemaVersion);
+    if (version < 0)
+        return true;
+    if (version != m_triggersCheckedAt) {
+        Statement look(
+            db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' LIMIT 1"));
+        m_hasTriggers = look.step();
+        m_triggersCheckedAt = version;
+    }
+    return m_hasTriggers;
+}
+
+int Connection::execInsert(const QString& sql, const QVariantList& values) {
+    // Outside a transaction another program could add a trigger between the look-up and the
+    // insert; inside one (begun IMMEDIATE) this connection holds the write lock and the schema
+    // stays as looked up. A single post is cheap either way; an import's apply is the one
+    // that repeats.
+    if (sqlite3_get_autocommit(handle()) || hasTriggers())
+        return execSingleRow(sql, values);
+    return execSql(sql, values);
+}
+
 void Connection::checkWriteAllowed(const QObject* writer) const {
     if (m_writeHolder && m_writeHolder != writer)
         throw DatabaseError(writesHeldText());
@@ -411,6 +446,9 @@ void Connection::clearStatements() {
     for (sqlite3_stmt* s : std::as_const(m_statements))
         sqlite3_finalize(s);
     m_statements.clear();
+    sqlite3_finalize(m_schemaVersion);
+    m_schemaVersion = nullptr;
+    m_triggersCheckedAt = -1;
 }
 
 qint64 Connection::lastInsertId() const {

@@ -81,6 +81,10 @@ public:
     // change any other number of rows, its changes are undone. Returns how many rows it changed
     // or would have changed.
     int execSingleRow(const QString& sql, const QVariantList& values = {});
+    // Runs an INSERT of one row as execSingleRow does. Inside a transaction of a file without
+    // a trigger, where a single-row insert can store nothing else, the savepoint's cost on
+    // every row of an import's apply is spared. Returns the rows it stored.
+    int execInsert(const QString& sql, const QVariantList& values = {});
     qint64 lastInsertId() const;
 
     // Data sets register themselves so that closing the connection closes them.
@@ -113,6 +117,11 @@ private:
     int m_busyTimeout = 2000;
     QList<DataSet*> m_dataSets;
     const QObject* m_writeHolder = nullptr;
+    // Whether the file holds a trigger, as last looked up, and the schema version then.
+    bool hasTriggers();
+    sqlite3_stmt* m_schemaVersion = nullptr;
+    int m_triggersCheckedAt = -1;
+    bool m_hasTriggers = true;
 };
 
 // A command object: one statement text, executed on demand.

@@ -178,7 +178,7 @@ void DataSet::writeInsert(DataSetRow* row) {
     }
     // A file's trigger may swallow an insert or a table may not be what it seems: an insert
     // that stores no row, or more than one, is undone and reported.
-    const int changed = m_connection->execSingleRow(sql, binds);
+    const int changed = m_connection->execInsert(sql, binds);
     if (changed != 1)
         throw DatabaseError(
             QStringLiteral("Insert command inserted [%1] instead of [1] record.").arg(changed));
