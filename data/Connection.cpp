@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 #include "data/DatabaseError.h"
 #include "data/Password.h"
+#include "data/Schema.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -16,6 +17,44 @@ BusyCursor::Hook& busyHook() {
 }
 int busyDepth = 0;
 } // namespace
+
+QString sqliteErrorText(int code, const QString& sqliteText) {
+    QString cause;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        cause = QStringLiteral("قاعدة البيانات مشغولة: برنامج آخر يعمل عليها الآن، أعد المحاولة "
+                               "بعد قليل");
+        break;
+    case SQLITE_READONLY:
+        cause = QStringLiteral("قاعدة البيانات للقراءة فقط: لا يمكن الكتابة فيها");
+        break;
+    case SQLITE_FULL:
+        cause = QStringLiteral("القرص ممتلئ: لا مكان لحفظ البيانات");
+        break;
+    case SQLITE_NOTADB:
+        cause = QStringLiteral("الملف ليس قاعدة بيانات");
+        break;
+    case SQLITE_CORRUPT:
+        cause = QStringLiteral("ملف قاعدة البيانات تالف");
+        break;
+    case SQLITE_CANTOPEN:
+        cause = QStringLiteral("تعذر فتح ملف قاعدة البيانات");
+        break;
+    case SQLITE_IOERR:
+        cause = QStringLiteral("تعذرت القراءة من القرص أو الكتابة عليه");
+        break;
+    default:
+        return sqliteText;
+    }
+    return QStringLiteral("%1 (SQLite: %2)").arg(cause, sqliteText);
+}
+
+QString sqliteErrorText(sqlite3* db) {
+    if (!db)
+        return QStringLiteral("out of memory");
+    return sqliteErrorText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
 
 void BusyCursor::setHook(Hook hook) {
     busyHook() = std::move(hook);
@@ -36,7 +75,7 @@ Statement::Statement(sqlite3* db, const QString& sql) : m_db(db) {
         throw DatabaseError(QStringLiteral("Connection is not open"));
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const QString message = sqliteErrorText(db);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         throw DatabaseError(message);
@@ -58,7 +97,7 @@ void Statement::bind(int index, const QVariant& value) {
         rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        throw DatabaseError(sqliteErrorText(m_db));
 }
 
 bool Statement::step() {
@@ -67,7 +106,7 @@ bool Statement::step() {
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DatabaseError(sqliteErrorText(m_db));
 }
 
 int Statement::columnCount() const {
@@ -118,8 +157,7 @@ sqlite3* Connection::handle() const {
 }
 
 void Connection::raise(const QString& context) const {
-    QString text =
-        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("Connection is not open");
+    QString text = m_db ? sqliteErrorText(m_db) : QStringLiteral("Connection is not open");
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
     throw DatabaseError(text);
@@ -141,16 +179,22 @@ void Connection::open() {
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message =
-            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        const QString message = sqliteErrorText(db);
         sqlite3_close(db);
         throw DatabaseError(QStringLiteral("Cannot open the database file: %1").arg(message));
     }
     sqlite3_busy_timeout(db, m_busyTimeout);
     sqlite3_extended_result_codes(db, 1);
+    // The file is outside input: its schema may not change the program's statements' effects.
+    // Defensive mode refuses the statements that can damage a file's structure; with
+    // trusted_schema off, the schema's views, triggers and defaults may not call functions
+    // with side effects. Both stand behind the schema check below, which refuses any trigger
+    // and any foreign view outright.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     m_db = db;
     try {
-        checkPassword(param(QStringLiteral("Password")));
+        checkFile(param(QStringLiteral("Password")));
         checkWritable();
     } catch (...) {
         sqlite3_close(m_db);
@@ -159,39 +203,38 @@ void Connection::open() {
     }
 }
 
-void Connection::checkPassword(const QString& password) {
-    // Reading the schema also tells a database from any other file.
-    QByteArray salt, hash;
-    int rounds = 0;
-    bool stamped = false;
-    try {
-        Statement check(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"));
-        check.bind(1, QString::fromLatin1(password::kAuthView));
-        stamped = check.step() && check.column(0).toInt() > 0;
-        if (stamped) {
-            Statement auth(m_db, QStringLiteral("SELECT salt, rounds, hash FROM %1")
-                                     .arg(QLatin1String(password::kAuthView)));
-            if (auth.step()) {
-                salt = QByteArray::fromHex(auth.column(0).toString().toLatin1());
-                rounds = auth.column(1).toInt();
-                hash = QByteArray::fromHex(auth.column(2).toString().toLatin1());
-            }
-        }
-    } catch (const DatabaseError& e) {
-        if (e.message().contains(QLatin1String("no such table")))
-            stamped = false;
-        else
-            throw;
+void Connection::checkFile(const QString& password) {
+    // The schema table is read as data: reading it also tells a database from any other file.
+    // Nothing of the file's own SQL runs here.
+    QList<SchemaObject> objects;
+    {
+        Statement read(m_db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
+        while (read.step())
+            objects.append({read.column(0).toString(), read.column(1).toString(),
+                            read.column(2).toString(), read.column(3).toString()});
     }
+    const SchemaObject* record = nullptr;
+    for (const SchemaObject& o : std::as_const(objects))
+        if (o.name.compare(QLatin1String(password::kAuthView), Qt::CaseInsensitive) == 0)
+            record = &o;
     // An empty file, or any SQLite file without the program's password record, is not this
     // program's database: saying the password is wrong would send the clerk the wrong way.
-    if (!stamped)
+    if (!record)
         throw DatabaseError(QStringLiteral("The file is not a database of this program: it "
                                            "carries no password record"));
+    // The record is taken from the view's definition text in the exact form the program
+    // writes, never by running the view: a file cannot make this check slow.
+    password::Record stored;
+    if (record->type != QLatin1String("view") || !password::parseAuthView(record->sql, &stored))
+        throw SchemaError(
+            QStringLiteral("سجل كلمة السر في الملف ليس على الشكل الذي يكتبه البرنامج"));
+    const QString refused = Schema::refusal(objects);
+    if (!refused.isEmpty())
+        throw SchemaError(refused);
     // Only the program's own cost is accepted: the file must not choose how long the start
     // takes.
-    if (salt.isEmpty() || hash.isEmpty() || rounds != password::kRounds ||
-        password::derive(password, salt, rounds) != hash)
+    if (stored.salt.isEmpty() || stored.hash.isEmpty() || stored.rounds != password::kRounds ||
+        password::derive(password, stored.salt, stored.rounds) != stored.hash)
         throw DatabaseError(QStringLiteral("Not a valid password"));
 }
 
@@ -219,7 +262,7 @@ void Connection::checkWritable() {
             QByteArrayLiteral("PRAGMA user_version = ") + QByteArray::number(version);
         rc = sqlite3_exec(m_db, write.constData(), nullptr, nullptr, nullptr);
     }
-    const QString reason = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const QString reason = sqliteErrorText(m_db);
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
         throw DatabaseError(
@@ -275,7 +318,7 @@ int Connection::execSql(const QString& sql, const QVariantList& values) {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) !=
             SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            const QString message = sqliteErrorText(db);
             sqlite3_finalize(stmt);
             throw DatabaseError(message);
         }
@@ -303,14 +346,14 @@ int Connection::execSql(const QString& sql, const QVariantList& values) {
                                    SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw DatabaseError(sqliteErrorText(db));
     }
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw DatabaseError(sqliteErrorText(db));
     }
     return sqlite3_changes(db);
 }
@@ -349,6 +392,50 @@ int Connection::execSingleRow(const QString& sql, const QVariantList& values) {
     return changed;
 }
 
+bool Connection::hasTriggers() {
+    sqlite3* db = handle();
+    // The schema version changes with every change of the schema, by any program: the look-up
+    // is repeated only then.
+    if (!m_schemaVersion && sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &m_schemaVersion,
+                                               nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_schemaVersion);
+        m_schemaVersion = nullptr;
+        return true;
+    }
+    int version = -1;
+    if (sqlite3_step(m_schemaVersion) == SQLITE_ROW)
+        version = sqlite3_column_int(m_schemaVersion, 0);
+    sqlite3_reset(m_schemaVersion);
+    if (version < 0)
+        return true;
+    if (version != m_triggersCheckedAt) {
+        Statement look(
+            db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' LIMIT 1"));
+        m_hasTriggers = look.step();
+        m_triggersCheckedAt = version;
+    }
+    return m_hasTriggers;
+}
+
+int Connection::execInsert(const QString& sql, const QVariantList& values) {
+    // Outside a transaction another program could add a trigger between the look-up and the
+    // insert; inside one (begun IMMEDIATE) this connection holds the write lock and the schema
+    // stays as looked up. A single post is cheap either way; an import's apply is the one
+    // that repeats.
+    if (sqlite3_get_autocommit(handle()) || hasTriggers())
+        return execSingleRow(sql, values);
+    return execSql(sql, values);
+}
+
+void Connection::checkWriteAllowed(const QObject* writer) const {
+    if (m_writeHolder && m_writeHolder != writer)
+        throw DatabaseError(writesHeldText());
+}
+
+QString Connection::writesHeldText() {
+    return QStringLiteral("لا يمكن الحفظ الآن: الاستيراد جارٍ، انتظر حتى ينتهي");
+}
+
 void Connection::setBusyTimeout(int ms) {
     m_busyTimeout = ms;
     if (m_db)
@@ -359,6 +446,9 @@ void Connection::clearStatements() {
     for (sqlite3_stmt* s : std::as_const(m_statements))
         sqlite3_finalize(s);
     m_statements.clear();
+    sqlite3_finalize(m_schemaVersion);
+    m_schemaVersion = nullptr;
+    m_triggersCheckedAt = -1;
 }
 
 qint64 Connection::lastInsertId() const {
@@ -375,6 +465,7 @@ void Connection::detach(DataSet* ds) {
 }
 
 int Command::execute(const QVariantList& values) {
+    m_connection->checkWriteAllowed(this);
     BusyCursor busy;
     return m_connection->execSql(commandText, values);
 }

@@ -25,6 +25,12 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// SQLite's error for the clerk: the cause in Arabic where the program knows it (busy, read-only,
+// full disk, not a database, damaged file, cannot open, input/output), SQLite's own text after it
+// for the record; SQLite's text alone otherwise.
+QString sqliteErrorText(int code, const QString& sqliteText);
+QString sqliteErrorText(sqlite3* db);
+
 // A prepared statement that finalizes itself.
 class Statement {
 public:
@@ -75,6 +81,10 @@ public:
     // change any other number of rows, its changes are undone. Returns how many rows it changed
     // or would have changed.
     int execSingleRow(const QString& sql, const QVariantList& values = {});
+    // Runs an INSERT of one row as execSingleRow does. Inside a transaction of a file without
+    // a trigger, where a single-row insert can store nothing else, the savepoint's cost on
+    // every row of an import's apply is spared. Returns the rows it stored.
+    int execInsert(const QString& sql, const QVariantList& values = {});
     qint64 lastInsertId() const;
 
     // Data sets register themselves so that closing the connection closes them.
@@ -87,8 +97,17 @@ public:
     void setBusyTimeout(int ms);
     int busyTimeout() const { return m_busyTimeout; }
 
+    // While a pass of one data set runs (the digitization import), every other write through
+    // this connection is refused with a short Arabic text, and the maintenance commands do not
+    // start. The holder may be any object; nullptr lets every write through again.
+    void holdWritesFor(const QObject* holder) { m_writeHolder = holder; }
+    bool writesHeld() const { return m_writeHolder != nullptr; }
+    // Throws DatabaseError when writes are held for another holder than writer.
+    void checkWriteAllowed(const QObject* writer) const;
+    static QString writesHeldText();
+
 private:
-    void checkPassword(const QString& password);
+    void checkFile(const QString& password);
     void checkWritable();
     void clearStatements();
     QHash<QString, sqlite3_stmt*> m_statements;
@@ -97,6 +116,12 @@ private:
     bool m_inTransaction = false;
     int m_busyTimeout = 2000;
     QList<DataSet*> m_dataSets;
+    const QObject* m_writeHolder = nullptr;
+    // Whether the file holds a trigger, as last looked up, and the schema version then.
+    bool hasTriggers();
+    sqlite3_stmt* m_schemaVersion = nullptr;
+    int m_triggersCheckedAt = -1;
+    bool m_hasTriggers = true;
 };
 
 // A command object: one statement text, executed on demand.

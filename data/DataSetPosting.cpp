@@ -148,6 +148,7 @@ void DataSet::checkSize(const Field* field, const QVariant& value) const {
 }
 
 void DataSet::writeInsert(DataSetRow* row) {
+    m_connection->checkWriteAllowed(this);
     if (m_updateTable.isEmpty())
         throw DatabaseError(QStringLiteral("%1: the data set cannot be changed").arg(objectName()));
     // The statement depends only on which fields hold a value; it is built once per pattern.
@@ -175,7 +176,12 @@ void DataSet::writeInsert(DataSetRow* row) {
                         .arg(quotedName(m_updateTable), names.join(QLatin1Char(',')),
                              marks.join(QLatin1Char(',')));
     }
-    m_connection->execSql(sql, binds);
+    // A file's trigger may swallow an insert or a table may not be what it seems: an insert
+    // that stores no row, or more than one, is undone and reported.
+    const int changed = m_connection->execInsert(sql, binds);
+    if (changed != 1)
+        throw DatabaseError(
+            QStringLiteral("Insert command inserted [%1] instead of [1] record.").arg(changed));
     const qint64 id = m_connection->lastInsertId();
     row->rowid = id;
     for (Field* f : m_fields) {
@@ -200,6 +206,7 @@ void DataSet::forgetInsert(DataSetRow* row) {
 }
 
 void DataSet::writeUpdate(DataSetRow* row, const QVector<QVariant>& original) {
+    m_connection->checkWriteAllowed(this);
     if (m_updateTable.isEmpty())
         throw DatabaseError(QStringLiteral("%1: the data set cannot be changed").arg(objectName()));
     QStringList sets;
@@ -226,6 +233,7 @@ void DataSet::writeUpdate(DataSetRow* row, const QVector<QVariant>& original) {
 }
 
 void DataSet::writeDelete(const DataSetRow* row, const QVector<QVariant>& original) {
+    m_connection->checkWriteAllowed(this);
     if (m_updateTable.isEmpty())
         throw DatabaseError(QStringLiteral("%1: the data set cannot be changed").arg(objectName()));
     QVariantList binds;

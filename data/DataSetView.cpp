@@ -141,6 +141,8 @@ const FoldedColumn& DataSet::Columns::column(int field) {
     if (!slot) {
         slot = std::make_unique<FoldedColumn>();
         slot->null.reserve(rows.size());
+        slot->starts.reserve(rows.size() + 1);
+        slot->starts.push_back(0);
         QString raw;
         for (const DataSetRow* r : rows) {
             const QVariant& v = r->values[field];
@@ -149,15 +151,28 @@ const FoldedColumn& DataSet::Columns::column(int field) {
                 raw += v.toString();
             raw += QChar(0);
         }
-        // One folding pass over the whole column; folding may change a cell's length but
-        // keeps the separators, so the cells are found again by them.
-        slot->text = raw.toCaseFolded();
-        slot->starts.reserve(rows.size() + 1);
-        slot->starts.push_back(0);
-        const QChar* data = slot->text.constData();
-        for (qsizetype i = 0, n = slot->text.size(); i < n; ++i)
-            if (data[i].unicode() == 0)
-                slot->starts.push_back(i + 1);
+        if (raw.count(QChar(0)) == qsizetype(rows.size())) {
+            // One folding pass over the whole column; folding may change a cell's length but
+            // keeps the separators (no other character folds to U+0000), so the cells are found
+            // again by them.
+            slot->text = raw.toCaseFolded();
+            const QChar* data = slot->text.constData();
+            for (qsizetype i = 0, n = slot->text.size(); i < n; ++i)
+                if (data[i].unicode() == 0)
+                    slot->starts.push_back(i + 1);
+        } else {
+            // A cell holds U+0000 itself (another tool wrote it): the cells are folded one by
+            // one and their bounds kept as they are laid end to end, so no later row moves.
+            raw.clear();
+            QString& text = slot->text;
+            for (const DataSetRow* r : rows) {
+                const QVariant& v = r->values[field];
+                if (!v.isNull())
+                    text += v.toString().toCaseFolded();
+                text += QChar(0);
+                slot->starts.push_back(text.size());
+            }
+        }
     }
     return *slot;
 }

@@ -10,4 +10,10 @@ public:
     using Error::Error;
 };
 
+// A database file whose schema is not this program's own: the text says why, in Arabic.
+class SchemaError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 } // namespace zarvik

@@ -2,6 +2,7 @@
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtEndian>
 
 namespace zarvik::password {
@@ -38,6 +39,21 @@ QString authViewSql(const QString& password) {
     return QStringLiteral("CREATE VIEW %1 AS SELECT '%2' AS salt, %3 AS rounds, '%4' AS hash;")
         .arg(QLatin1String(kAuthView), QString::fromLatin1(salt.toHex()), QString::number(kRounds),
              QString::fromLatin1(hash.toHex()));
+}
+
+bool parseAuthView(const QString& storedSql, Record* record) {
+    // SQLite keeps the statement's text as it was written, without the closing semicolon.
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        QStringLiteral("CREATE VIEW %1 AS SELECT '([0-9a-f]{2,128})' AS salt, ([0-9]{1,9}) AS "
+                       "rounds, '([0-9a-f]{2,128})' AS hash;?")
+            .arg(QLatin1String(kAuthView))));
+    const auto m = form.match(storedSql);
+    if (!m.hasMatch())
+        return false;
+    record->salt = QByteArray::fromHex(m.captured(1).toLatin1());
+    record->rounds = m.captured(2).toInt();
+    record->hash = QByteArray::fromHex(m.captured(3).toLatin1());
+    return true;
 }
 
 } // namespace zarvik::password

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 static void initSchemaResource() {
     Q_INIT_RESOURCE(data);
@@ -46,7 +47,93 @@ const ParsedSchema& parsed() {
     return schema;
 }
 
+// The program's tables and indexes as the schema file defines them, by lower-case name, in
+// normalised form. Indexes are keyed by the lower-case name of their table.
+struct ExpectedObjects {
+    QHash<QString, QString> tables;
+    QHash<QString, QStringList> indexes;
+};
+
+const ExpectedObjects& expected() {
+    static const ExpectedObjects objects = [] {
+        ExpectedObjects e;
+        static const QRegularExpression comment(QStringLiteral("--[^\n]*"));
+        static const QRegularExpression head(
+            QStringLiteral(R"(^CREATE\s+(TABLE|(?:UNIQUE\s+)?INDEX)\s+(\w+)(?:\s+ON\s+(\w+))?)"),
+            QRegularExpression::CaseInsensitiveOption);
+        QString text = Schema::sql();
+        text.remove(comment);
+        // An index that an earlier build made: files of that build still carry it.
+        text += QStringLiteral(";CREATE INDEX rakmana_ideleve ON rakmana (ideleve);");
+        for (const QString& part : text.split(QLatin1Char(';'))) {
+            const QString statement = part.trimmed();
+            const auto m = head.match(statement);
+            if (!m.hasMatch())
+                continue;
+            if (m.captured(1).compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0)
+                e.tables.insert(m.captured(2).toLower(), Schema::normalisedDefinition(statement));
+            else
+                e.indexes[m.captured(3).toLower()].append(Schema::normalisedDefinition(statement));
+        }
+        return e;
+    }();
+    return objects;
+}
+
 } // namespace
+
+QString Schema::normalisedDefinition(const QString& sql) {
+    static const QRegularExpression size(QStringLiteral(R"(\(\s*\d+\s*(?:,\s*\d+\s*)?\))"));
+    static const QRegularExpression punctuation(QStringLiteral(R"(\s*([(),;])\s*)"));
+    QString s = sql;
+    s.remove(size);
+    s = s.simplified();
+    s.replace(punctuation, QStringLiteral("\\1"));
+    while (s.endsWith(QLatin1Char(';')))
+        s.chop(1);
+    return s.toUpper();
+}
+
+QString Schema::refusal(const QList<SchemaObject>& objects) {
+    const ExpectedObjects& want = expected();
+    QSet<QString> found;
+    for (const SchemaObject& o : objects) {
+        const QString name = o.name.toLower();
+        const QString table = o.table.toLower();
+        if (o.type == QLatin1String("trigger"))
+            return QStringLiteral("الملف يحوي إجراءً تلقائيًا (trigger) لا يكتبه البرنامج: %1")
+                .arg(o.name);
+        if (o.type == QLatin1String("view")) {
+            if (name == QLatin1String("zarvik_auth"))
+                continue;
+            return QStringLiteral("الملف يحوي عرضًا (view) لا يكتبه البرنامج: %1").arg(o.name);
+        }
+        if (o.type == QLatin1String("table")) {
+            const auto it = want.tables.constFind(name);
+            if (it == want.tables.constEnd())
+                continue; // another tool's table: never read
+            if (normalisedDefinition(o.sql) != *it)
+                return QStringLiteral("الجدول %1 في الملف معرَّف على غير ما يكتبه البرنامج")
+                    .arg(o.name);
+            found.insert(name);
+            continue;
+        }
+        if (o.type == QLatin1String("index")) {
+            if (!want.tables.contains(table))
+                continue; // an index of another tool's table
+            if (o.sql.isEmpty() || !want.indexes.value(table).contains(normalisedDefinition(o.sql)))
+                return QStringLiteral(
+                           "الملف يحوي فهرسًا (index) على الجدول %1 لا يكتبه البرنامج: %2")
+                    .arg(o.table, o.name);
+            continue;
+        }
+        return QStringLiteral("الملف يحوي عنصرًا لا يعرفه البرنامج: %1 %2").arg(o.type, o.name);
+    }
+    for (const QString& table : tableNames())
+        if (!found.contains(table.toLower()))
+            return QStringLiteral("الجدول %1 غير موجود في الملف").arg(table);
+    return {};
+}
 
 QString Schema::sql() {
     initSchemaResource();

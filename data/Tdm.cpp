@@ -35,18 +35,6 @@ DataSet* tableQuery(Connection* c, const QString& name, const QString& table, co
 
 } // namespace
 
-namespace {
-
-QString programFolder(const QString& programDir) {
-    QString dir = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
-    dir = QDir::fromNativeSeparators(dir);
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
-}
-
-} // namespace
-
 Tdm::Tdm(const QString& programDir, QObject* parent)
     : QObject(parent), m_programDir(programFolder(programDir)),
       m_location(DatabaseLocation::resolve(m_programDir)) {
@@ -117,6 +105,18 @@ Tdm::~Tdm() {
 
 QString Tdm::databasePath() const {
     return m_location.databasePath();
+}
+
+QString Tdm::programFolder(const QString& programDir) {
+    QString dir = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
+    dir = QDir::fromNativeSeparators(dir);
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+QString Tdm::databasePathIn(const QString& programDir) {
+    return DatabaseLocation::resolve(programFolder(programDir)).databasePath();
 }
 
 void Tdm::openDataSets() {

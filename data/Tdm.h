@@ -41,6 +41,10 @@ public:
     const DatabaseLocation& location() const { return m_location; }
     QString databaseFolder() const { return m_location.folder(); } // ends with a separator
     QString databasePath() const;
+    // The program folder (ending with a separator) and the database file for a programDir as
+    // the constructor takes it: empty for the executable's folder.
+    static QString programFolder(const QString& programDir);
+    static QString databasePathIn(const QString& programDir);
     // Opens the five data sets of the start-up in their order.
     void openDataSets();
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 
@@ -321,6 +322,10 @@ void DigitizationImport::writeErrorFile(Result& r, const QString& workbook) cons
 
 DigitizationImport::Result DigitizationImport::run(const QString& fileName) {
     DataSet* table = m_dm.FDTable1;
+    // The pass pumps the window's events; until it ends, no other command writes the database.
+    Connection* connection = m_dm.NewconnectionConnection;
+    connection->holdWritesFor(table);
+    const auto release = qScopeGuard([connection] { connection->holdWritesFor(nullptr); });
     Result result;
     bool detached = false;
     auto attach = [&] {

@@ -1,9 +1,12 @@
 #include "maintenance/FileWork.h"
 
+#include "data/Connection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
@@ -39,9 +42,7 @@ void syncFolderOf(const QString& path) {
 struct SqliteHandle {
     sqlite3* db = nullptr;
     ~SqliteHandle() { sqlite3_close(db); }
-    QString error() const {
-        return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-    }
+    QString error() const { return sqliteErrorText(db); }
 };
 
 } // namespace
@@ -129,8 +130,9 @@ void copyDatabase(const QString& source, const QString& target, const char* step
             }
             const int finished = sqlite3_backup_finish(backup);
             if (rc != SQLITE_DONE || finished != SQLITE_OK)
-                throw FileError(rc == SQLITE_DONE ? dst.error()
-                                                  : QString::fromUtf8(sqlite3_errstr(rc)));
+                throw FileError(rc == SQLITE_DONE
+                                    ? dst.error()
+                                    : sqliteErrorText(rc, QString::fromUtf8(sqlite3_errstr(rc))));
             if (sqlite3_close(dst.db) != SQLITE_OK)
                 throw FileError(dst.error());
             dst.db = nullptr;
@@ -173,6 +175,26 @@ bool hasPendingJournal(const QString& database) {
             return true;
     }
     return false;
+}
+
+QStringList removeLeftovers(const QString& folder) {
+    // The forms the program itself writes: copyDatabase's part files, the restore's work copy
+    // and QSaveFile's temporary name for it, the export's hidden temporary workbook.
+    static const QRegularExpression own(QRegularExpression::anchoredPattern(QStringLiteral(
+        R"(.+\.[0-9a-f]{8}\.part|temp_restore\.db(?:\.[A-Za-z0-9]{6})?|\..+\.[0-9a-f]{8}\.tmp)")));
+    QStringList removed;
+    const QDir dir(folder);
+    const auto entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal")) ||
+            name.endsWith(QLatin1String("-shm")) || !own.match(name).hasMatch())
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            removed.append(name);
+    }
+    return removed;
 }
 
 QString extension(const QString& path) {

@@ -47,6 +47,13 @@ void replaceFile(const QString& source, const QString& target);
 // SQLite would apply it to whatever file stands under the database's name at the next opening.
 bool hasPendingJournal(const QString& database);
 
+// Removes the program's own temporary files that an interrupted command left in the database's
+// folder: the copies' "*.XXXXXXXX.part", the restore's work copy "temp_restore.db" (and the
+// temporary file of its copy), the export's hidden ".NAME.XXXXXXXX.tmp". Only names of exactly
+// those forms go, never a journal; call it when no command of the program is running. Returns
+// the names removed.
+QStringList removeLeftovers(const QString& folder);
+
 // "name.ext" -> ".ext"; "" when the file name has no dot.
 QString extension(const QString& path);
 

@@ -37,6 +37,8 @@ const QString kCompactError = QStringLiteral("Compact Error: ");
 const QString kEmptyDone = QStringLiteral("تمت عملية الصيانة والتفريغ لقاعدة البيانات");
 const QString kAutomaticCopyFailed =
     QStringLiteral("تعذر أخذ النسخة الاحتياطية التلقائية لقاعدة البيانات في المجلد:");
+const QString kImportRunning =
+    QStringLiteral("لا يمكن تنفيذ هذا الأمر الآن: الاستيراد جارٍ، انتظر حتى ينتهي");
 
 QString emptyQuestion() {
     return QStringLiteral("هل تريد فعلا تفريغ جميع البيانات؟") + QChar(13) +
@@ -77,6 +79,12 @@ QString paramValue(const QStringList& params, const QString& name) {
 QString quoted(const QString& identifier) {
     return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
            QLatin1Char('"');
+}
+
+// Once a command has ended nothing of the program is writing beside the database: what an
+// interrupted command left there goes.
+auto leftoversRemovedAfter(const QString& folder) {
+    return qScopeGuard([folder] { filework::removeLeftovers(folder); });
 }
 
 int reportVacuumProgress(void*) {
@@ -186,7 +194,17 @@ void Maintenance::openDataSets(std::initializer_list<DataSet*> sets) {
 
 // ---------------------------------------------------------------- backup
 
+bool Maintenance::refusedDuringImport() const {
+    if (!m_dm.NewconnectionConnection->writesHeld())
+        return false;
+    dialogs().message(kImportRunning);
+    return true;
+}
+
 void Maintenance::N16Click() {
+    if (refusedDuringImport())
+        return;
+    const auto cleanup = leftoversRemovedAfter(m_dm.databaseFolder());
     if (!m_dm.SaveDialog1.execute() || m_dm.SaveDialog1.fileName.isEmpty())
         return;
     const QString source = m_dm.databasePath();
@@ -223,7 +241,7 @@ void Maintenance::N16Click() {
 
 // ---------------------------------------------------------------- restore
 
-bool Maintenance::testWorkCopy(const QString& workCopy) const {
+bool Maintenance::testWorkCopy(const QString& workCopy, QString* reason) const {
     try {
         Connection test;
         test.params() = connectionParams();
@@ -248,12 +266,18 @@ bool Maintenance::testWorkCopy(const QString& workCopy) const {
         }
         test.close();
         return true;
+    } catch (const SchemaError& e) {
+        *reason = e.message();
+        return false;
     } catch (const Error&) {
         return false;
     }
 }
 
 void Maintenance::N17Click() {
+    if (refusedDuringImport())
+        return;
+    const auto cleanup = leftoversRemovedAfter(m_dm.databaseFolder());
     const QString chosen =
         dialogs().openFileName(kBackupFilter + m_dm.OpenDialog1.filter, QString(), restoreFolder());
     if (chosen.isEmpty())
@@ -288,9 +312,12 @@ void Maintenance::N17Click() {
             dialogs().message(kCopyFailed);
             return;
         }
-        if (!testWorkCopy(workCopy)) {
+        QString reason;
+        if (!testWorkCopy(workCopy, &reason)) {
             QFile::remove(workCopy);
-            dialogs().message(kInvalidCopy);
+            // A file refused for its schema says why on a line of its own.
+            dialogs().message(reason.isEmpty() ? kInvalidCopy
+                                               : kInvalidCopy + QLatin1Char('\n') + reason);
             return;
         }
         filework::reachedStep("restore:tested");
@@ -457,6 +484,9 @@ void Maintenance::deleteShownBeneficiaries() {
 }
 
 void Maintenance::N19Click() {
+    if (refusedDuringImport())
+        return;
+    const auto cleanup = leftoversRemovedAfter(m_dm.databaseFolder());
     if (!dialogs().confirm(emptyQuestion()))
         return;
     BusyCursor busy;

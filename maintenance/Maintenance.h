@@ -62,7 +62,10 @@ private:
     QStringList connectionParams() const;
     // Tests the restore work copy through a second connection made from the main one's
     // parameters: password, integrity, and the five tables with their fields.
-    bool testWorkCopy(const QString& workCopy) const;
+    // A work copy refused for its schema gives the Arabic reason.
+    bool testWorkCopy(const QString& workCopy, QString* reason) const;
+    // True, after telling the clerk, while an import pass holds the database's writes.
+    bool refusedDuringImport() const;
     // Deletes the rows of BenefisTable that pass its filter, in one transaction.
     void deleteShownBeneficiaries();
     void openDataSets(std::initializer_list<DataSet*> sets);

@@ -124,11 +124,10 @@ private slots:
         QTest::newRow("folder without write access") << "readonly-folder"
                                                      << "Connection error:\r\n"
                                                      << "cannot be written" << none;
-        QTest::newRow("table rakmana missing")
-            << "rakmana"
-            << "Connection error:\r\n"
-            << "no such table: rakmana"
-            << QStringList{"BenefisTable", "CategorieTable", "EtablisTable", "InfoTable"};
+        // A file without one of the program's tables is not its database: nothing opens.
+        QTest::newRow("table rakmana missing") << "rakmana"
+                                               << "Connection error:\r\n"
+                                               << "الجدول rakmana غير موجود" << none;
     }
     void startupMessages() {
         QFETCH(QString, damage);

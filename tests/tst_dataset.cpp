@@ -432,6 +432,63 @@ private slots:
                  QStringLiteral("1:X,2:X"));
     }
 
+    // A trigger that another tool adds while the program runs (the start refuses a file that
+    // has one) swallows an insert: the insert and the trigger's own writes are undone and the
+    // post fails, inserting or inside a cached apply.
+    void insertThatStoresNoRowIsUndoneAndReported() {
+        program->sql("INSERT INTO Categorie VALUES (1,'X'); "
+                     "CREATE TRIGGER swallow BEFORE INSERT ON Benefis BEGIN "
+                     "INSERT INTO Categorie VALUES (2,'trace'); SELECT RAISE(IGNORE); END;");
+        b->insert();
+        b->fieldByName("Nom_B")->setAsString(QStringLiteral("nouveau"));
+        try {
+            b->post();
+            QFAIL("an insert that stored no row was taken as stored");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("inserted [0] instead of [1]"), qPrintable(e.message()));
+        }
+        QCOMPARE(b->state(), DataSet::State::Insert);
+        b->cancel();
+        QCOMPARE(b->recordCount(), 5);
+        QCOMPARE(program->scalar("SELECT count(*) FROM Benefis"), QStringLiteral("5"));
+        QCOMPARE(program->scalar("SELECT group_concat(Categ) FROM Categorie"), QStringLiteral("X"));
+        QVERIFY(sqlite3_get_autocommit(dm->NewconnectionConnection->handle()));
+
+        b->setCachedUpdates(true);
+        b->append();
+        b->fieldByName("Nom_B")->setAsString(QStringLiteral("en attente"));
+        b->post();
+        QCOMPARE(b->applyUpdates(-1), 1);
+        b->cancelUpdates();
+        b->setCachedUpdates(false);
+        QCOMPARE(program->scalar("SELECT count(*) FROM Benefis"), QStringLiteral("5"));
+        QCOMPARE(program->scalar("SELECT count(*) FROM Categorie"), QStringLiteral("1"));
+    }
+
+    // A cell may hold U+0000 (another tool wrote it): the search still finds every later row
+    // of its column where it is.
+    void searchIsIndependentOfTheCharactersACellHolds_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("contains, a row after the cell")
+            << "Nom_B LIKE '%amm%'" << QStringList{"p5"};
+        QTest::newRow("contains, inside the cell") << "Nom_B LIKE '%ta%'" << QStringList{"p4"};
+        QTest::newRow("contains, across the cell's U+0000")
+            << "Nom_B LIKE '%bet%'" << QStringList{};
+        QTest::newRow("prefix, a row after the cell") << "Nom_B LIKE 'gam%'" << QStringList{"p5"};
+        QTest::newRow("suffix of the cell") << "Nom_B LIKE '%ta'" << QStringList{"p4"};
+        QTest::newRow("exact, a row after the cell") << "Nom_B LIKE 'gamma'" << QStringList{"p5"};
+    }
+    void searchIsIndependentOfTheCharactersACellHolds() {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, found);
+        program->sql("UPDATE Benefis SET Nom_B = 'be' || char(0) || 'ta' WHERE Prenom_B = 'p4'");
+        b->refresh();
+        b->setFilter(filter);
+        b->setFiltered(true);
+        QCOMPARE(column("Prenom_B"), found);
+    }
+
     void failedCommitLeavesNoTransactionOpen() {
         Connection* c = dm->NewconnectionConnection;
         c->setBusyTimeout(0);

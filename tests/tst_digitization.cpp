@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "WorkbookWriter.h"
+#include "data/DatabaseError.h"
 #include "digitization/DigitizationImport.h"
+#include "maintenance/Maintenance.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +138,67 @@ private slots:
         QCOMPARE(DigitizationImport::successText(r),
                  QStringLiteral("تم استيراد البيانات بنجاح. عدد السجلات: 4"));
         QCOMPARE(dm->FDTable1->updatesPending(), 0);
+    }
+
+    // The pass answers the window's events while it runs: a maintenance command or another
+    // window's write that arrives then is refused, and the import ends as if alone.
+    void nothingWritesTheDatabaseDuringAnImportPass() {
+        const QString wb =
+            workbook(file("pass.xlsx"), {{QString("1234567890123456"), QString("a")},
+                                         {QString("1234567890123457"), QString("b")}});
+        program->sql("INSERT INTO Categorie VALUES (1,'X')");
+        dm->CategorieTable->refresh();
+        Maintenance commands(*dm);
+        QStringList refused;
+        bool tried = false;
+        DigitizationImport imp(*dm);
+        imp.onProgress = [&](int p) {
+            if (tried || p < 50)
+                return;
+            tried = true;
+            program->dialogs.defaultAnswer = true;
+            program->dialogs.fileNames.enqueue(file("copie.bak"));
+            commands.N16Click(); // backup
+            commands.N17Click(); // restore
+            commands.N19Click(); // emptying
+            auto attempt = [&](const std::function<void()>& write) {
+                try {
+                    write();
+                } catch (const DatabaseError& e) {
+                    refused.append(e.message());
+                }
+            };
+            DataSet* categories = dm->CategorieTable;
+            attempt([&] {
+                categories->insert();
+                categories->fieldByName("Categ")->setAsString(QStringLiteral("Y"));
+                categories->post();
+            });
+            if (categories->editing())
+                categories->cancel();
+            attempt([&] { categories->deleteRecord(); });
+            attempt([&] {
+                dm->FDCommand1->commandText = QStringLiteral("DELETE FROM rakmana");
+                dm->FDCommand1->execute();
+            });
+        };
+        const auto r = imp.run(wb);
+        QVERIFY(tried);
+        QCOMPARE(r.rowCount, 2);
+        QCOMPARE(r.refused, 0);
+        const QString busy =
+            QStringLiteral("لا يمكن تنفيذ هذا الأمر الآن: الاستيراد جارٍ، انتظر حتى ينتهي");
+        QCOMPARE(program->dialogs.texts("message"), (QStringList{busy, busy, busy}));
+        QCOMPARE(program->dialogs.fileNames.size(), 1); // no command asked for a file
+        QCOMPARE(refused, QStringList(3, Connection::writesHeldText()));
+        QCOMPARE(program->scalar("SELECT count(*) FROM rakmana"), QStringLiteral("2"));
+        QCOMPARE(program->scalar("SELECT group_concat(Categ) FROM Categorie"), QStringLiteral("X"));
+        QVERIFY(!QFile::exists(file("copie.bak")));
+        // Once the pass has ended, writes go through again.
+        dm->CategorieTable->insert();
+        dm->CategorieTable->fieldByName("Categ")->setAsString(QStringLiteral("Y"));
+        dm->CategorieTable->post();
+        QCOMPARE(program->scalar("SELECT count(*) FROM Categorie"), QStringLiteral("2"));
     }
 
     void secondImportWarnsOncePerRepeatedIdentifier() {

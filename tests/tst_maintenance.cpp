@@ -1,13 +1,17 @@
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
+#include "data/Schema.h"
 #include "maintenance/FileWork.h"
 #include "maintenance/Maintenance.h"
+#include "program/InstanceLock.h"
+#include "program/Program.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -126,6 +130,29 @@ int runKilledChild(int argc, char** argv) {
     return 0;
 }
 
+// The child process of the lock test: a program that holds its database's lock until killed.
+int runLockHolder(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    InstanceLock lock(Tdm::databasePathIn(QString::fromLocal8Bit(argv[2])));
+    std::printf("%s\n", lock.acquire() == InstanceLock::Result::Acquired ? "held" : "refused");
+    std::fflush(stdout);
+    ::sleep(120);
+    return 0;
+}
+
+// A password record in the program's own values whose view runs a query that never ends.
+QString slowPasswordView() {
+    const QByteArray salt("fedcba9876543210");
+    const QByteArray hash = password::derive(password::configured(), salt, password::kRounds);
+    return QStringLiteral(
+               "DROP VIEW zarvik_auth; CREATE VIEW zarvik_auth AS WITH RECURSIVE n(i) AS "
+               "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000000) "
+               "SELECT '%1' AS salt, %2 AS rounds, '%3' AS hash FROM (SELECT max(i) FROM n);")
+        .arg(QString::fromLatin1(salt.toHex()))
+        .arg(password::kRounds)
+        .arg(QString::fromLatin1(hash.toHex()));
+}
+
 } // namespace
 
 class TestMaintenance : public QObject {
@@ -210,7 +237,6 @@ private slots:
         QTest::newRow("not a database") << "text" << kInvalidCopy;
         QTest::newRow("another password") << "password" << kInvalidCopy;
         QTest::newRow("damaged copy") << "damaged" << kInvalidCopy;
-        QTest::newRow("a table missing") << "table" << kInvalidCopy;
     }
     void restoreRefused() {
         QFETCH(QString, copy);
@@ -235,8 +261,6 @@ private slots:
             QVERIFY(f.size() > 8 * 4096);
             f.seek(4 * 4096);
             f.write(QByteArray(2 * 4096, char(0x5a)));
-        } else if (copy == "table") {
-            makeDatabase(chosen, password::configured(), "DROP TABLE etablis;");
         }
         const QByteArray before = fileHash(p.databasePath());
         p.dialogs.fileNames.enqueue(chosen);
@@ -248,6 +272,194 @@ private slots:
         QVERIFY(!p.exists("DB5000_backup.db"));
         QCOMPARE(p.openSets(), kFiveSets);
         QCOMPARE(p.module->BenefisTable->recordCount(), 200);
+    }
+
+    // A database file is outside input: one that holds more than the program's schema, or the
+    // program's tables defined otherwise, is refused as a restore's copy and as the database at
+    // start, and neither file changes. The slow password view would never end if it ran.
+    void hostileFilesAreRefused_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("reason");
+        const QString trigger = QStringLiteral("(trigger)");
+        const QString view = QStringLiteral("(view)");
+        QTest::newRow("trigger before insert") << "CREATE TRIGGER t BEFORE INSERT ON Benefis "
+                                                  "BEGIN SELECT RAISE(IGNORE); END;"
+                                               << trigger;
+        QTest::newRow("trigger after insert")
+            << "CREATE TRIGGER t AFTER INSERT ON Benefis BEGIN DELETE FROM Benefis WHERE Num <> "
+               "NEW.Num; END;"
+            << trigger;
+        QTest::newRow("trigger before update") << "CREATE TRIGGER t BEFORE UPDATE ON Categorie "
+                                                  "BEGIN SELECT RAISE(ABORT, 'non'); END;"
+                                               << trigger;
+        QTest::newRow("trigger after delete on another tool's table")
+            << "CREATE TABLE outil (x); CREATE TRIGGER t AFTER DELETE ON outil BEGIN DELETE "
+               "FROM Benefis; END;"
+            << trigger;
+        QTest::newRow("view in place of a table, with an instead-of trigger")
+            << "ALTER TABLE Benefis RENAME TO Benefis_data; CREATE VIEW Benefis AS SELECT * FROM "
+               "Benefis_data; CREATE TRIGGER t INSTEAD OF INSERT ON Benefis BEGIN SELECT 1; END;"
+            << view;
+        QTest::newRow("foreign view") << "CREATE VIEW liste AS SELECT Nom_B FROM Benefis;" << view;
+        QTest::newRow("changed column type")
+            << "DROP TABLE Categorie; CREATE TABLE Categorie (Num_C TEXT, Categ VARCHAR(25));"
+            << "الجدول Categorie";
+        QTest::newRow("column added") << "ALTER TABLE etablis ADD COLUMN Note VARCHAR(10);"
+                                      << "الجدول etablis";
+        QTest::newRow("a table missing") << "DROP TABLE etablis;"
+                                         << "الجدول etablis غير موجود";
+        QTest::newRow("index on a program table") << "CREATE INDEX parnom ON Benefis (Nom_B);"
+                                                  << "(index)";
+        QTest::newRow("slow password view") << slowPasswordView() << "سجل كلمة السر";
+    }
+    void hostileFilesAreRefused() {
+        QFETCH(QString, sql);
+        QFETCH(QString, reason);
+        Program p;
+        QTemporaryDir elsewhere;
+        const QString hostile = elsewhere.path() + "/copie.bak";
+        makeDatabase(hostile, password::configured(), kReferenceRows + beneficiaries(1, 30) + sql);
+        const QByteArray hostileBefore = fileHash(hostile);
+        const QByteArray before = fileHash(p.databasePath());
+
+        p.dialogs.fileNames.enqueue(hostile);
+        p.commands->N17Click();
+        const QStringList said = p.dialogs.texts("message");
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said[0].section(QLatin1Char('\n'), 0, 0), kInvalidCopy);
+        QVERIFY2(said[0].section(QLatin1Char('\n'), 1).contains(reason), qPrintable(said[0]));
+        QCOMPARE(fileHash(p.databasePath()), before);
+        QCOMPARE(fileHash(hostile), hostileBefore);
+        QVERIFY(!p.exists("temp_restore.db"));
+        QCOMPARE(p.openSets(), kFiveSets);
+        QCOMPARE(p.module->BenefisTable->recordCount(), 200);
+
+        // The same file as the database at start.
+        QTemporaryDir folder;
+        const QString database = folder.path() + "/DB5000.db";
+        QVERIFY(QFile::copy(hostile, database));
+        ScriptedDialogs start;
+        setDialogs(&start);
+        {
+            Tdm module(folder.path());
+            QVERIFY(!module.NewconnectionConnection->connected());
+            QVERIFY(!module.BenefisTable->active());
+        }
+        setDialogs(&p.dialogs);
+        QCOMPARE(start.shown.size(), 1);
+        QVERIFY2(start.shown[0].text.startsWith("Connection error:\r\n") &&
+                     start.shown[0].text.contains(reason),
+                 qPrintable(start.shown[0].text));
+        QCOMPARE(fileHash(database), hostileBefore);
+    }
+
+    // What is no part of the schema's meaning stays readable: other text widths (earlier and
+    // later builds), the index an earlier build made, another tool's table with its index.
+    void filesOfOtherBuildsAndToolsAreAccepted_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("other text widths") << "widths";
+        QTest::newRow("index of an earlier build") << "index";
+        QTest::newRow("another tool's table and index") << "tool";
+    }
+    void filesOfOtherBuildsAndToolsAreAccepted() {
+        QFETCH(QString, kind);
+        Program p;
+        QTemporaryDir elsewhere;
+        const QString copy = elsewhere.path() + "/copie.bak";
+        if (kind == "widths") {
+            QString wide = Schema::sql();
+            wide.replace(QRegularExpression(QStringLiteral(R"(VARCHAR\((\d+)\))")),
+                         QStringLiteral("VARCHAR(120)"));
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(copy).constData(), &db), SQLITE_OK);
+            const QString all = wide + password::authViewSql(password::configured()) +
+                                kReferenceRows + beneficiaries(1, 30);
+            const int rc = sqlite3_exec(db, all.toUtf8().constData(), nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            QCOMPARE(rc, SQLITE_OK);
+        } else {
+            makeDatabase(copy, password::configured(),
+                         kReferenceRows + beneficiaries(1, 30) +
+                             (kind == "index"
+                                  ? "CREATE INDEX rakmana_ideleve ON rakmana (ideleve);"
+                                  : "CREATE TABLE outil (x); CREATE INDEX outil_x ON outil (x);"));
+        }
+        p.dialogs.fileNames.enqueue(copy);
+        p.commands->N17Click();
+        QCOMPARE(p.dialogs.texts("message"), QStringList{kRestoreDone});
+        QCOMPARE(p.module->BenefisTable->recordCount(), 30);
+        // And at start, where a new row is stored as usual.
+        p.commands.reset();
+        p.module.reset();
+        p.dialogs.shown.clear();
+        Tdm& m = p.start();
+        QVERIFY(p.dialogs.shown.isEmpty());
+        m.CategorieTable->insert();
+        m.CategorieTable->fieldByName("Categ")->setAsString(QStringLiteral("جديد"));
+        m.CategorieTable->post();
+        QCOMPARE(p.scalar("SELECT count(*) FROM Categorie"), "3");
+    }
+
+    // What an interrupted command left beside the database goes after the next command, and
+    // only that: journals, the lock file and other files stay.
+    void leftoversAreRemovedAfterACommand() {
+        Program p;
+        const QStringList leftovers{"DB5000_backup.db.0123abcd.part", "DB5000.db.bak.89abcdef.part",
+                                    "temp_restore.db", "temp_restore.db.Ab12Cd",
+                                    ".liste.xlsx.0badf00d.tmp"};
+        const QStringList kept{
+            "DB5000_backup.db-journal", "temp_restore.db-journal", "notes.part", "rapport.tmp",
+            "DB5000.db.lock",           "liste.xlsx.0badf00d.tmp"};
+        for (const QString& name : leftovers + kept) {
+            QFile f(p.file(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        p.dialogs.fileNames.enqueue(p.file("copie.bak"));
+        p.commands->N16Click();
+        QCOMPARE(p.dialogs.texts("message"), QStringList{kBackupDone});
+        for (const QString& name : leftovers)
+            QVERIFY2(!p.exists(name), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(p.exists(name), qPrintable(name));
+        QVERIFY(p.exists("copie.bak"));
+        QVERIFY(p.exists("DB5000.db"));
+    }
+
+    // One running program per database file: a second start is told so and ends; the lock of a
+    // program killed outright is taken over without a word.
+    void oneRunningProgramPerDatabase() {
+        QTemporaryDir dir;
+        createDatabaseFile(Tdm::databasePathIn(dir.path()), password::configured());
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {"--lock-holder", dir.path()});
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
+
+        ScriptedDialogs d;
+        setDialogs(&d);
+        InstanceLock second(Tdm::databasePathIn(dir.path()));
+        QVERIFY(!claimDatabase(second));
+        QCOMPARE(d.shown.size(), 1);
+        QVERIFY2(d.shown[0].text.startsWith(QStringLiteral("البرنامج مفتوح مسبقًا")),
+                 qPrintable(d.shown[0].text));
+        // Another database file is free.
+        QTemporaryDir other;
+        InstanceLock elsewhere(Tdm::databasePathIn(other.path()));
+        QCOMPARE(elsewhere.acquire(), InstanceLock::Result::Acquired);
+
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(30000));
+        QVERIFY(QFile::exists(second.lockPath())); // left behind by the killed program
+        d.shown.clear();
+        QVERIFY(claimDatabase(second));
+        QVERIFY(d.shown.isEmpty());
+        // Within one process as well, the file has one holder at a time.
+        InstanceLock third(Tdm::databasePathIn(dir.path()));
+        QCOMPARE(third.acquire(), InstanceLock::Result::HeldElsewhere);
+        second.release();
+        QCOMPARE(third.acquire(), InstanceLock::Result::Acquired);
+        setDialogs(nullptr);
     }
 
     void restoreReplacesDatabase() {
@@ -447,6 +659,8 @@ private slots:
 int main(int argc, char** argv) {
     if (argc >= 4 && qstrcmp(argv[1], "--killed-child") == 0)
         return runKilledChild(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--lock-holder") == 0)
+        return runLockHolder(argc, argv);
     QCoreApplication app(argc, argv);
     TestMaintenance test;
     QTEST_SET_MAIN_SOURCE_PATH

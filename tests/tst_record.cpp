@@ -436,14 +436,28 @@ private slots:
         QCOMPARE(closed.size(), 3);
     }
 
+    // A trigger that another tool adds while the form is open refuses the row, or swallows it
+    // and stores nothing: either way an error, and no success panel.
+    void refusedPost_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("refused") << "SELECT RAISE(ABORT, 'refused');"
+                                 << "refused";
+        QTest::newRow("swallowed") << "SELECT RAISE(IGNORE);"
+                                   << "inserted [0] instead of [1]";
+    }
     void refusedPost() {
+        QFETCH(QString, action);
+        QFETCH(QString, error);
         program->sql("CREATE TRIGGER refuse BEFORE INSERT ON Benefis WHEN NEW.Num_Dosier = 666 "
-                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+                     "BEGIN " +
+                     action + " END");
         registerAdd();
         typeAndLeave(Form4->DBEdit1, "666");
         Form4->BitBtn3->click();
         QCOMPARE(program->dialogs.texts("error").size(), 1);
-        QVERIFY(program->dialogs.texts("error")[0].contains("refused"));
+        QVERIFY2(program->dialogs.texts("error")[0].contains(error),
+                 qPrintable(program->dialogs.texts("error")[0]));
         QCOMPARE(table()->state(), DataSet::State::Insert);
         QVERIFY(!Form4->BitBtn2->isEnabled());
         QVERIFY(panels.isEmpty());

@@ -392,9 +392,10 @@ private slots:
     }
     void aRefusedRecordStopsTheCommandAndKeepsTheState() {
         QFETCH(QString, command);
-        start(QString::fromUtf8(kSixRows) +
-              "CREATE TRIGGER refuse BEFORE INSERT ON Benefis WHEN NEW.Nom_B = 'مرفوض' "
-              "BEGIN SELECT RAISE(ABORT, 'the database refuses this row'); END;");
+        start(QString::fromUtf8(kSixRows));
+        // Added while the program runs: a file that holds a trigger is refused at start.
+        program->sql("CREATE TRIGGER refuse BEFORE INSERT ON Benefis WHEN NEW.Nom_B = 'مرفوض' "
+                     "BEGIN SELECT RAISE(ABORT, 'the database refuses this row'); END;");
         showRegister();
         pickEstablishment(QStringLiteral("مدرسة ابن باديس"));
         Form3->N9->trigger();
