@@ -4,10 +4,9 @@
 #include "controls/Style.h"
 #include "fonts/Fonts.h"
 #include "program/Forms.h"
+#include "program/Translations.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 namespace zarvik {
 
@@ -17,10 +16,7 @@ int runProgram(QApplication& app) {
     static MessageDialogs messageDialogs;
     setDialogs(&messageDialogs);
     installBusyCursor();
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(translator);
+    installQtTranslations(app);
     registerFonts();
     app.setFont(windowsFont(QStringLiteral("Tahoma"), 8));
     applyVisualStyle(app);
