@@ -219,6 +219,10 @@ PreviewWindow::PreviewWindow(PreparedDocument doc, const PdfExport* pdf, QWidget
     m_thumbModel = new ThumbnailModel(m_thumbs);
     m_thumbs->setModel(m_thumbModel);
     side->addTab(m_thumbs, QStringLiteral("الصفحات"));
+    connect(side, &QTabWidget::currentChanged, this, [this, side](int tab) {
+        if (side->widget(tab) == m_thumbs)
+            m_thumbs->scrollTo(m_thumbs->currentIndex());
+    });
     m_scroll = new QScrollArea(split);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -304,7 +308,8 @@ void PreviewWindow::showPage(int page, Show from) {
     // comes back here and finds it shown.)
     const QModelIndex thumb = m_thumbModel->index(page);
     m_thumbs->setCurrentIndex(thumb);
-    m_thumbs->scrollTo(thumb);
+    if (m_thumbs->isVisible()) // a hidden list draws no picture; it scrolls when shown
+        m_thumbs->scrollTo(thumb);
     if (QTreeWidgetItem* root = m_outline->topLevelItem(0); root && page < root->childCount())
         m_outline->setCurrentItem(root->child(page));
 }
@@ -557,9 +562,11 @@ void PreviewWindow::exportPdf() {
             return !progress.wasCanceled();
         });
     } catch (const ReportError& e) {
+        // (Closing the progress window counts as cancelling it: ask first.)
+        const bool stopped = progress.wasCanceled();
         progress.close();
         // The clerk who stopped the export is told so plainly; the file is not written.
-        if (progress.wasCanceled())
+        if (stopped)
             dialogs().message(QStringLiteral("أُلغي التصدير، ولم يُكتب الملف."));
         else
             dialogs().error(e.message());

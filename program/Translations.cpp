@@ -28,6 +28,11 @@ public:
              "6, 7 and 9.",
              QStringLiteral("اكتب الصفحات أو مجالاتها مفصولة بفواصل، والمجال رقمان بينهما شرطة. "
                             "مثلا: 3,5-7,9 يطبع الصفحات 3 و5 و6 و7 و9.")},
+            {"QPrintSettingsOutput|Off", QStringLiteral("بدون")}, // printing on both sides
+            {"QPrintSettingsOutput|Long side binding",
+             QStringLiteral("التجليد على الحافة الطويلة")},
+            {"QPrintSettingsOutput|Short side binding",
+             QStringLiteral("التجليد على الحافة القصيرة")},
             {"QPageSetupDialog|Page Setup", QStringLiteral("إعداد الصفحة")},
             // The catalog's "ألغِ" reads cut on a button; the program says "إلغاء".
             {"QPlatformTheme|Cancel", QStringLiteral("إلغاء")},
