@@ -3,9 +3,12 @@
 #include "data/Connection.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 
 namespace zarvik {
@@ -77,6 +80,40 @@ QList<FilterEntry> filterEntries(const QString& filter) {
     return out;
 }
 
+// Draws a combo box's text in the box's own direction. (Qt's painter takes the application's,
+// whatever the widget's.)
+class LabelInItsDirection : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element != CE_ComboBoxLabel) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setLayoutDirection(option->direction);
+        QProxyStyle::drawControl(element, option, painter, widget);
+        painter->restore();
+    }
+};
+
+// Qt's own file dialog takes the window's right-to-left direction for its folder path, its
+// file name and its file types too, which then read mirrored ("tmp/x/" for "/tmp/x"). Those
+// read left to right; the rest of the dialog stays right to left. (A native dialog has none of
+// these widgets.)
+void pathsLeftToRight(QFileDialog& dialog) {
+    auto* style = new LabelInItsDirection;
+    style->setParent(&dialog);
+    for (const char* name : {"lookInCombo", "fileNameEdit", "fileTypeCombo"}) {
+        auto* w = dialog.findChild<QWidget*>(QLatin1String(name));
+        if (!w)
+            continue;
+        w->setLayoutDirection(Qt::LeftToRight);
+        if (qobject_cast<QComboBox*>(w))
+            w->setStyle(style);
+    }
+}
+
 QString qtFilter(const QString& filter) {
     QStringList out;
     for (const FilterEntry& e : filterEntries(filter))
@@ -121,6 +158,7 @@ std::unique_ptr<QFileDialog> makeOpenDialog(const QString& filter, const QString
     auto dialog = std::make_unique<QFileDialog>(QApplication::activeWindow());
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    pathsLeftToRight(*dialog);
     const QList<FilterEntry> entries = filterEntries(filter);
     QStringList names;
     for (const FilterEntry& e : entries)
@@ -149,9 +187,16 @@ QString MessageDialogs::openFileName(const QString& filter, const QString& selec
 }
 
 QString MessageDialogs::saveFileName(const QString& filter, const QString& proposed) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), proposed,
-                                        qtFilter(filter), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), qtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    pathsLeftToRight(dialog);
+    if (!proposed.isEmpty())
+        dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void installBusyCursor() {

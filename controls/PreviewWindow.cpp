@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,8 +25,30 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <cmath>
 
 namespace zarvik {
+
+QString withExtension(const QString& fileName, const QString& extension) {
+    if (fileName.isEmpty() || fileName.endsWith(extension, Qt::CaseInsensitive))
+        return fileName;
+    QString name = fileName;
+    while (name.endsWith(QLatin1Char('.'))) // "liste." is "liste" with its dot typed
+        name.chop(1);
+    return name + extension;
+}
+
+namespace {
+
+// What search compares: the text as it reads, every run of white space (a line break too) one
+// space, so that a phrase the layout broke across two lines is found.
+QString readingText(const QStringList& lines, const QString& joint) {
+    return lines.join(joint).simplified();
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- page view
 
@@ -132,7 +156,18 @@ PreviewWindow::PreviewWindow(PreparedDocument doc, const PdfExport* pdf, QWidget
     bar->addSeparator();
     action(bar, QStringLiteral("تكبير"), [this] { setZoom(zoom() * 1.25); });
     action(bar, QStringLiteral("تصغير"), [this] { setZoom(zoom() / 1.25); });
-    action(bar, QStringLiteral("100%"), [this] { setZoom(1.0); });
+    m_zoomBox = new QSpinBox(bar);
+    m_zoomBox->setObjectName(QStringLiteral("PreviewZoom"));
+    m_zoomBox->setToolTip(QStringLiteral("التكبير"));
+    m_zoomBox->setRange(10, 800); // as far as the page view goes
+    m_zoomBox->setSuffix(QStringLiteral("%"));
+    m_zoomBox->setKeyboardTracking(false); // a typed percentage applies on Enter
+    m_zoomBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_zoomBox->setAlignment(Qt::AlignCenter);
+    m_zoomBox->setMinimumWidth(55);
+    bar->addWidget(m_zoomBox);
+    connect(m_zoomBox, &QSpinBox::valueChanged, this,
+            [this](int percent) { setZoom(percent / 100.0); });
     action(bar, QStringLiteral("ملء العرض"), [this] { fitWidth(); });
     action(bar, QStringLiteral("الصفحة كاملة"), [this] { fitPage(); });
     bar->addSeparator();
@@ -184,6 +219,10 @@ PreviewWindow::PreviewWindow(PreparedDocument doc, const PdfExport* pdf, QWidget
     m_thumbModel = new ThumbnailModel(m_thumbs);
     m_thumbs->setModel(m_thumbModel);
     side->addTab(m_thumbs, QStringLiteral("الصفحات"));
+    connect(side, &QTabWidget::currentChanged, this, [this, side](int tab) {
+        if (side->widget(tab) == m_thumbs)
+            m_thumbs->scrollTo(m_thumbs->currentIndex());
+    });
     m_scroll = new QScrollArea(split);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -207,6 +246,9 @@ PreviewWindow::PreviewWindow(PreparedDocument doc, const PdfExport* pdf, QWidget
                 if (index.isValid())
                     setPage(index.row());
             });
+    m_scroll->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
+    m_scroll->setFocus(); // PageDown and PageUp go to the page from the start
     loadDocument(m_doc);
     setWindowState(Qt::WindowMaximized);
 }
@@ -234,6 +276,10 @@ void PreviewWindow::rebuildSide() {
 }
 
 void PreviewWindow::setPage(int page) {
+    showPage(page, Show::Top);
+}
+
+void PreviewWindow::showPage(int page, Show from) {
     const int count = int(m_doc.pages.size());
     m_pageBox->blockSignals(true);
     m_pageBox->setRange(count > 0 ? 1 : 0, count);
@@ -251,14 +297,76 @@ void PreviewWindow::setPage(int page) {
         return;
     m_page = page;
     m_view->setPage(&m_doc.pages[page]);
-    // A new page shows from its top.
-    m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->minimum());
-    const QSignalBlocker quiet(m_thumbs->selectionModel());
-    m_thumbs->setCurrentIndex(m_thumbModel->index(page));
+    // What the last search said was about the page it showed; a search goes on from here.
+    m_message->clear();
+    m_findPage = page;
+    m_findItem = -1;
+    m_wheelRest = 0;
+    QScrollBar* down = m_scroll->verticalScrollBar();
+    down->setValue(from == Show::Top ? down->minimum() : down->maximum());
+    // The thumbnails and the outline mark the page shown. (Their own choice of this page
+    // comes back here and finds it shown.)
+    const QModelIndex thumb = m_thumbModel->index(page);
+    m_thumbs->setCurrentIndex(thumb);
+    if (m_thumbs->isVisible()) // a hidden list draws no picture; it scrolls when shown
+        m_thumbs->scrollTo(thumb);
+    if (QTreeWidgetItem* root = m_outline->topLevelItem(0); root && page < root->childCount())
+        m_outline->setCurrentItem(root->child(page));
+}
+
+bool PreviewWindow::turnPage(int step) {
+    const int next = m_page + step;
+    if (next < 0 || next >= m_doc.pages.size())
+        return false;
+    // Going back, the prior page shows from its end, where the clerk will read on upwards.
+    showPage(next, step > 0 ? Show::Top : Show::Bottom);
+    return true;
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    QScrollBar* down = m_scroll->verticalScrollBar();
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const int dy = wheel->angleDelta().y();
+        if (wheel->modifiers() & Qt::ControlModifier) { // Ctrl and the wheel zoom
+            if (dy != 0)
+                setZoom(zoom() * std::pow(1.25, dy / 120.0));
+            return true;
+        }
+        const bool atEnd =
+            dy < 0 ? down->value() >= down->maximum() : dy > 0 && down->value() <= down->minimum();
+        if (!atEnd) {
+            m_wheelRest = 0;
+            return QDialog::eventFilter(watched, event);
+        }
+        // A whole notch past the page's end turns the page (a touchpad sends it in slices).
+        m_wheelRest += dy;
+        if (std::abs(m_wheelRest) >= 120) {
+            m_wheelRest = 0;
+            turnPage(dy < 0 ? 1 : -1);
+        }
+        return true;
+    }
+    if (watched == m_scroll && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier) {
+            if (key->key() == Qt::Key_PageDown && down->value() >= down->maximum()) {
+                turnPage(1);
+                return true;
+            }
+            if (key->key() == Qt::Key_PageUp && down->value() <= down->minimum()) {
+                turnPage(-1);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PreviewWindow::setZoom(double zoom) {
     m_view->setZoom(zoom);
+    const QSignalBlocker quiet(m_zoomBox);
+    m_zoomBox->setValue(int(std::lround(m_view->zoom() * 100)));
 }
 
 double PreviewWindow::zoom() const {
@@ -286,7 +394,8 @@ void PreviewWindow::fitPage() {
 }
 
 bool PreviewWindow::find(const QString& text) {
-    if (text.isEmpty() || m_doc.pages.isEmpty())
+    const QString phrase = text.simplified();
+    if (phrase.isEmpty() || m_doc.pages.isEmpty())
         return false;
     if (text != m_lastSearch) {
         m_lastSearch = text;
@@ -300,11 +409,15 @@ bool PreviewWindow::find(const QString& text) {
         const auto& items = m_doc.pages[p].items;
         const int from = step == 0 ? m_findItem + 1 : 0;
         for (int i = from; i < items.size(); ++i) {
+            // A break between two lines reads as a space, or as nothing where the layout cut
+            // a word too long for its box.
             if (items[i].kind == PreparedItem::Text &&
-                items[i].text().contains(text, Qt::CaseInsensitive)) {
+                (readingText(items[i].lines, QStringLiteral(" "))
+                     .contains(phrase, Qt::CaseInsensitive) ||
+                 readingText(items[i].lines, QString()).contains(phrase, Qt::CaseInsensitive))) {
+                setPage(p);
                 m_findPage = p;
                 m_findItem = i;
-                setPage(p);
                 m_view->setHighlight(items[i].mm);
                 // Scroll the match into the middle of the view. (QScrollArea::ensureVisible
                 // measures a right-to-left area's positions from the wrong edge.)
@@ -345,32 +458,56 @@ void PreviewWindow::setUpPrinter() {
     m_printer.setFromTo(1, std::max(1, int(m_doc.pages.size())));
 }
 
+std::unique_ptr<QPrintDialog> PreviewWindow::makePrintDialog() {
+    setUpPrinter();
+    auto dialog = std::make_unique<QPrintDialog>(&m_printer, this);
+    dialog->setWindowTitle(QStringLiteral("طباعة"));
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+    dialog->setMinMax(1, std::max(1, int(m_doc.pages.size())));
+    return dialog;
+}
+
 void PreviewWindow::print() {
     if (m_doc.pages.isEmpty())
         return;
-    setUpPrinter();
-    QPrintDialog dialog(&m_printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::unique_ptr<QPrintDialog> dialog = makePrintDialog();
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    printChosenPages();
+}
+
+void PreviewWindow::printChosenPages() {
+    if (m_doc.pages.isEmpty())
         return;
     int first = 1, last = int(m_doc.pages.size());
     if (m_printer.printRange() == QPrinter::PageRange) {
         first = std::max(1, m_printer.fromPage());
-        last = std::min(last, m_printer.toPage());
+        if (m_printer.toPage() > 0)
+            last = std::min(last, m_printer.toPage());
     } else if (m_printer.printRange() == QPrinter::CurrentPage) {
         first = last = m_page + 1;
     }
-    printTo(m_printer, first, last);
+    if (first <= last)
+        printTo(m_printer, first, last);
 }
 
 void PreviewWindow::printTo(QPrinter& printer, int first, int last) {
+    // A list of pages typed in the dialog ("1,3-4") prints only those.
+    const QPageRanges chosen =
+        printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
     QPainter painter;
     if (!painter.begin(&printer)) {
-        dialogs().error(QStringLiteral("Cannot start printing"));
+        dialogs().error(QStringLiteral("تعذر بدء الطباعة"));
         return;
     }
+    bool started = false;
     for (int i = first; i <= last; ++i) {
-        if (i > first)
+        if (!chosen.isEmpty() && !chosen.contains(i))
+            continue;
+        if (started)
             printer.newPage();
+        started = true;
         // The page is drawn at its own size in millimetres, fitted to the printer's paper.
         const QRectF paperPx = printer.paperRect(QPrinter::DevicePixel);
         const QSizeF mm = m_doc.pages[i - 1].paperMm;
@@ -383,6 +520,7 @@ void PreviewWindow::printTo(QPrinter& printer, int first, int last) {
 void PreviewWindow::pageSetup() {
     setUpPrinter();
     QPageSetupDialog dialog(&m_printer, this);
+    dialog.setWindowTitle(QStringLiteral("إعداد الصفحة"));
     if (dialog.exec() == QDialog::Accepted)
         applyPageSetup(m_printer.pageLayout());
 }
@@ -392,28 +530,52 @@ void PreviewWindow::applyPageSetup(const QPageLayout& layout) {
     m_pageSetupChosen = true;
 }
 
+QString PreviewWindow::chooseFileName(const QString& filter, const QString& proposed,
+                                      const QString& extension, bool askBeforeReplacing) {
+    const QString chosen = dialogs().saveFileName(filter, proposed);
+    if (chosen.isEmpty())
+        return {};
+    const QString name = withExtension(chosen, extension);
+    if (askBeforeReplacing && QFileInfo::exists(name) &&
+        !dialogs().question(
+            QStringLiteral("الملف \"%1\" موجود. هل تريد استبداله؟").arg(QFileInfo(name).fileName()),
+            applicationTitle()))
+        return {};
+    return name;
+}
+
 void PreviewWindow::exportPdf() {
     const PdfExport& pdf = m_pdf ? *m_pdf : PdfExport();
-    const QString name = dialogs().saveFileName(QStringLiteral("PDF|*.pdf"), pdf.proposedFileName);
+    // The export replaces an existing file without a question unless it is set to ask.
+    const QString name = chooseFileName(QStringLiteral("ملف PDF|*.pdf"), pdf.proposedFileName,
+                                        QStringLiteral(".pdf"), pdf.overwritePrompt);
     if (name.isEmpty())
         return;
+    QProgressDialog progress(QStringLiteral("جاري التصدير إلى PDF..."), QStringLiteral("إلغاء"), 0,
+                             int(m_doc.pages.size()), this);
+    progress.setWindowTitle(applicationTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(pdf.showProgress ? 300 : 1000000);
     try {
-        QProgressDialog progress(QStringLiteral("Exporting..."), QStringLiteral("إلغاء"), 0,
-                                 int(m_doc.pages.size()), this);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(pdf.showProgress ? 300 : 1000000);
         pdf.write(m_doc, name, [&](int done, int) {
             progress.setValue(done);
             return !progress.wasCanceled();
         });
     } catch (const ReportError& e) {
-        dialogs().error(e.message());
+        // (Closing the progress window counts as cancelling it: ask first.)
+        const bool stopped = progress.wasCanceled();
+        progress.close();
+        // The clerk who stopped the export is told so plainly; the file is not written.
+        if (stopped)
+            dialogs().message(QStringLiteral("أُلغي التصدير، ولم يُكتب الملف."));
+        else
+            dialogs().error(e.message());
     }
 }
 
 void PreviewWindow::saveDocument() {
-    const QString name =
-        dialogs().saveFileName(QStringLiteral("Zarvik|*.zrp"), QStringLiteral(".zrp"));
+    const QString name = chooseFileName(QStringLiteral("مستند Zarvik|*.zrp"),
+                                        QStringLiteral(".zrp"), QStringLiteral(".zrp"), true);
     if (name.isEmpty())
         return;
     // Written whole under a temporary name, then put in place: a failed write reports its
@@ -424,16 +586,16 @@ void PreviewWindow::saveDocument() {
         if (f.error() == QFileDevice::NoError && f.commit())
             return;
     }
-    dialogs().error(QStringLiteral("Cannot write the file %1: %2").arg(name, f.errorString()));
+    dialogs().error(QStringLiteral("تعذر حفظ الملف %1: %2").arg(name, f.errorString()));
 }
 
 void PreviewWindow::openDocument() {
-    const QString name = dialogs().openFileName(QStringLiteral("Zarvik|*.zrp"));
+    const QString name = dialogs().openFileName(QStringLiteral("مستند Zarvik|*.zrp"));
     if (name.isEmpty())
         return;
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly)) {
-        dialogs().error(QStringLiteral("Cannot read the file %1: %2").arg(name, f.errorString()));
+        dialogs().error(QStringLiteral("تعذر فتح الملف %1: %2").arg(name, f.errorString()));
         return;
     }
     try {

@@ -8,9 +8,12 @@
 #include <QPixmap>
 #include <QPrinter>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QListView;
+class QPrintDialog;
 class QScrollArea;
 class QSpinBox;
 class QTreeWidget;
@@ -60,6 +63,10 @@ private:
     mutable int m_drawn = 0;
 };
 
+// The name a file is written under: the name chosen, with the extension (".zrp", ".pdf") added
+// when it does not already end with it, so that the Open dialog's filter shows the file.
+QString withExtension(const QString& fileName, const QString& extension);
+
 // The modal preview of a prepared document: print, open and save, PDF export, zoom, search,
 // outline and thumbnails, page setup, page moves and copy.
 class PreviewWindow : public QDialog {
@@ -75,15 +82,18 @@ public:
     void priorPage() { setPage(m_page - 1); }
     void nextPage() { setPage(m_page + 1); }
     void lastPage() { setPage(int(m_doc.pages.size()) - 1); }
-    void setZoom(double zoom);
+    void setZoom(double zoom); // 1.0 is 100 %, shown in the zoom box
     double zoom() const;
     void fitWidth(); // the page's width fills the view
     void fitPage();  // the whole page shows in the view
     // Next match after the last one, shown in the view; true when found. Says so when there is
     // none. A new text is searched from the top of the current page.
     bool find(const QString& text);
-    QString message() const;                                      // what the last search said
-    void print();                                                 // through the print dialog
+    QString message() const; // what the last search said
+    void print();            // through the print dialog
+    // The print dialog as print() shows it: every page, a range or the current page.
+    std::unique_ptr<QPrintDialog> makePrintDialog();
+    void printChosenPages();                                      // the range the dialog left
     void printTo(QPrinter& printer, int firstPage, int lastPage); // 1-based, inclusive
     // The printer as printing starts: the document's orientation, unless the clerk chose one
     // in the page setup.
@@ -99,7 +109,17 @@ public:
 
     int thumbnailsDrawn() const;
 
+protected:
+    // The wheel and PageDown/PageUp go on to the next or prior page at a page's end.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    enum class Show { Top, Bottom };
+    void showPage(int page, Show from);
+    bool turnPage(int step); // at the page's end: the next (1) or prior (-1) page
+    // The save dialog's name completed with the extension; empty when the clerk gives up.
+    QString chooseFileName(const QString& filter, const QString& proposed, const QString& extension,
+                           bool askBeforeReplacing);
     void rebuildSide();
     PreparedDocument m_doc;
     const PdfExport* m_pdf;
@@ -110,6 +130,8 @@ private:
     PageView* m_view;
     QScrollArea* m_scroll;
     QSpinBox* m_pageBox;
+    QSpinBox* m_zoomBox;
+    int m_wheelRest = 0; // wheel turns at a page's end not yet worth a page
     QLabel* m_pageCount;
     QLineEdit* m_search;
     QLabel* m_message;

@@ -9,10 +9,9 @@
 #include "maintenance/FileWork.h"
 #include "program/Forms.h"
 #include "program/InstanceLock.h"
+#include "program/Translations.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 namespace zarvik {
 
@@ -30,10 +29,7 @@ int runProgram(QApplication& app) {
     static MessageDialogs messageDialogs;
     setDialogs(&messageDialogs);
     installBusyCursor();
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(translator);
+    installQtTranslations(app);
     registerFonts();
     app.setFont(windowsFont(QStringLiteral("Tahoma"), 8));
     applyVisualStyle(app);

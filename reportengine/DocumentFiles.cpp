@@ -18,11 +18,11 @@ void PdfExport::write(const PreparedDocument& doc, const QString& fileName,
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(
-            QStringLiteral("Cannot write the file %1: %2").arg(fileName, file.errorString()));
+            QStringLiteral("تعذرت كتابة الملف %1: %2").arg(fileName, file.errorString()));
     write(doc, &file, progress);
     if (!file.commit())
         throw ReportError(
-            QStringLiteral("Cannot write the file %1: %2").arg(fileName, file.errorString()));
+            QStringLiteral("تعذرت كتابة الملف %1: %2").arg(fileName, file.errorString()));
 }
 
 void PdfExport::write(const PreparedDocument& doc, QIODevice* device,
@@ -44,7 +44,7 @@ void PdfExport::write(const PreparedDocument& doc, QIODevice* device,
         writer.setPageLayout(layoutFor(pages.first()));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw ReportError(QStringLiteral("Cannot start the PDF file"));
+            throw ReportError(QStringLiteral("تعذر إنشاء ملف PDF"));
         for (int i = 0; i < pages.size(); ++i) {
             if (i > 0) {
                 writer.setPageLayout(layoutFor(pages[i]));
@@ -53,7 +53,7 @@ void PdfExport::write(const PreparedDocument& doc, QIODevice* device,
             paintPage(painter, pages[i], layout::kPxPerMm);
             if (progress && !progress(i + 1, int(pages.size()))) {
                 painter.end();
-                throw ReportError(QStringLiteral("The export was cancelled"));
+                throw ReportError(QStringLiteral("أُلغي التصدير"));
             }
         }
         painter.end();
@@ -103,7 +103,7 @@ PreparedDocument loadPrepared(QIODevice* device) {
     s.setVersion(QDataStream::Qt_6_4);
     char magic[8] = {};
     if (s.readRawData(magic, 8) != 8 || std::memcmp(magic, kMagic, 8) != 0)
-        throw ReportError(QStringLiteral("The file is not a saved Zarvik document."));
+        throw ReportError(QStringLiteral("الملف ليس مستندا محفوظا من هذا البرنامج."));
     quint32 version = 0;
     s >> version;
     if (version != PreparedDocument::kFormatVersion)
@@ -116,20 +116,20 @@ PreparedDocument loadPrepared(QIODevice* device) {
     qint32 pages = 0;
     s >> doc.name >> doc.title >> doc.rowsPrinted >> pages;
     if (s.status() != QDataStream::Ok || pages < 0 || pages > 100000)
-        throw ReportError(QStringLiteral("The saved document is damaged."));
+        throw ReportError(QStringLiteral("المستند المحفوظ تالف."));
     for (qint32 p = 0; p < pages; ++p) {
         PreparedPage page;
         qint32 items = 0;
         s >> page.paperMm >> items;
         if (s.status() != QDataStream::Ok || items < 0 || items > 1000000)
-            throw ReportError(QStringLiteral("The saved document is damaged."));
+            throw ReportError(QStringLiteral("المستند المحفوظ تالف."));
         for (qint32 k = 0; k < items; ++k) {
             PreparedItem i;
             qint32 kind = 0, align = 0, pen = 0;
             s >> kind >> i.mm >> i.lines >> i.font >> align >> i.vcenter >> i.frame >> pen >>
                 i.background >> i.rightToLeft >> i.lineHeightMm >> i.baselineMm;
             if (s.status() != QDataStream::Ok)
-                throw ReportError(QStringLiteral("The saved document is damaged."));
+                throw ReportError(QStringLiteral("المستند المحفوظ تالف."));
             i.kind = kind == 1 ? PreparedItem::Rect : PreparedItem::Text;
             i.halign = Qt::Alignment(align) & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
             i.frameStyle = Qt::PenStyle(std::clamp(pen, 0, 5));

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 #include "controls/PreviewWindow.h"
 #include "data/DataSet.h"
+#include "fonts/Fonts.h"
 #include "reports/Documents.h"
 #include "reports/Reports.h"
-#include "fonts/Fonts.h"
 
 #include <QAbstractItemModel>
 #include <QBuffer>
@@ -653,7 +653,7 @@ private slots:
             reports->frxPDFExport1.write(list, "/proc/zarvik/list.pdf");
             QFAIL("the PDF was written");
         } catch (const ReportError& e) {
-            QVERIFY(e.message().startsWith("Cannot write"));
+            QVERIFY(e.message().startsWith(QStringLiteral("تعذرت كتابة الملف")));
         }
     }
 
