@@ -6,14 +6,39 @@
 #include "data/DatabaseError.h"
 #include "data/Dialogs.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace zarvik {
 
+namespace {
+
+// Rows of a drop-down list with room above and below their text: Arabic letters reach below
+// the font's line (the tails of ي, ة, ع), and rows sized to the bare line let them touch the
+// next row's text.
+class ListRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics fm(option.font);
+        s.setHeight(std::max(s.height(), fm.height() + fm.height() / 2));
+        return s;
+    }
+};
+
+} // namespace
+
+void giveListRowsRoom(QComboBox* box) {
+    box->setItemDelegate(new ListRowDelegate(box));
+}
+
 DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
+    giveListRowsRoom(this);
     setInsertPolicy(QComboBox::NoInsert);
     alignTextToLayout(lineEdit(), layoutDirection());
     lineEdit()->setValidator(new SingleLineValidator(lineEdit()));
@@ -129,6 +154,7 @@ private:
 DBLookupComboBox::DBLookupComboBox(QWidget* parent)
     : QComboBox(parent), m_list(new ListLink(this)), m_value(new ValueLink(this)) {
     setEditable(false);
+    giveListRowsRoom(this);
     connect(this, &QComboBox::activated, this, [this] {
         if (m_value->dataSource()) {
             DataSet* ds = m_value->dataSet();

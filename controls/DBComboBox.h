@@ -8,6 +8,9 @@ namespace zarvik {
 
 class Field;
 
+// Gives the rows of a combo box's drop-down list room for Arabic letters below the line.
+void giveListRowsRoom(QComboBox* box);
+
 // A combo box bound to a text field: pick from its list or type any text. Typing or picking
 // starts an edit; leaving the box writes the text into the row.
 class DBComboBox : public QComboBox, public FieldLink {

@@ -14,6 +14,10 @@
 namespace zarvik {
 
 namespace {
+const QString kIncompleteEntry = QStringLiteral(
+    "القيمة المدخلة غير مكتملة: أكمل الخانات الفارغة، أو اضغط مفتاح الهروب (Esc) للتراجع عن "
+    "التعديل.");
+
 bool isIntegerCharacter(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
            c == QLatin1Char('-');
@@ -49,11 +53,78 @@ QValidator::State SingleLineValidator::validate(QString& text, int& pos) const {
     return Acceptable;
 }
 
+// The box's own rule for every change of its text, whatever brought it: Qt hands each change
+// (typed, pasted, dropped, committed by an input method) to the validator before it stands.
+class DBEdit::InputRule : public QValidator {
+public:
+    explicit InputRule(DBEdit* box) : QValidator(box), m_box(box) {}
+    State validate(QString& text, int& pos) const override { return m_box->checkInput(text, pos); }
+
+private:
+    DBEdit* m_box;
+};
+
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
-    setValidator(new SingleLineValidator(this));
-    connect(this, &QLineEdit::textEdited, this, [this] { markModified(); });
+    setValidator(new InputRule(this));
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != m_lastShown) // a change refused whole leaves the text as it was
+            markModified();
+    });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { m_lastShown = t; });
     setReadOnly(true);
     alignToLayout();
+}
+
+QValidator::State DBEdit::checkInput(QString& text, int& pos) const {
+    if (text == m_lastShown)
+        return QValidator::Acceptable;
+    // Which part of the text changed: the text before the change lost [from, to) and gained
+    // `added`, which ends at the cursor.
+    const QString& old = m_lastShown;
+    const int cursor = std::clamp(pos, 0, int(text.size()));
+    int to = int(old.size()) - (int(text.size()) - cursor);
+    int from = 0;
+    QString added;
+    if (to >= 0 && QStringView(text).mid(cursor) == QStringView(old).mid(to)) {
+        while (from < cursor && from < to && text[from] == old[from])
+            ++from;
+        added = text.mid(from, cursor - from);
+    } else {
+        to = int(old.size());
+        added = text;
+    }
+    if (!m_mask.isEmpty()) {
+        // An emptied box (the row's value gone) and the box's own shown forms stand as they are.
+        if (text.isEmpty() || m_mask.isShownForm(text))
+            return QValidator::Acceptable;
+        const QString before = m_mask.isShownForm(old) ? old : m_mask.display(QString());
+        const MaskEngine::Entry entry = m_mask.enter(m_mask.blanked(before, from, to), from, added);
+        if (entry.refused > 0)
+            beep();
+        if (!added.isEmpty() && entry.placed == 0) {
+            // Nothing of it fits: the text stays as it was, a selection included.
+            text = before;
+            pos = std::min(from, int(before.size()));
+            return QValidator::Acceptable;
+        }
+        text = entry.shown;
+        pos = added.isEmpty() ? from : entry.cursor;
+        return QValidator::Acceptable;
+    }
+    const QValidator::State lines = SingleLineValidator().validate(text, pos);
+    Field* f = field();
+    if (f && f->dataType() == FieldType::Integer) {
+        for (QChar c : text) {
+            if (!isIntegerCharacter(c)) {
+                // As with keys, a text with any other character is refused whole.
+                beep();
+                text = old;
+                pos = std::min(from, int(old.size()));
+                return QValidator::Acceptable;
+            }
+        }
+    }
+    return lines;
 }
 
 void alignTextToLayout(QLineEdit* box, Qt::LayoutDirection direction) {
@@ -84,9 +155,10 @@ void DBEdit::reset() {
     Field* f = field();
     const bool live = f && active();
     m_mask = MaskEngine(f ? f->editMask : QString());
+    // A masked box holds its mask's length through its input rule; the limit stays open so that
+    // the rule sees the whole of a pasted or dropped text.
     if (f)
-        setMaxLength(m_mask.isEmpty() ? (f->dataType() == FieldType::Text ? f->size() : 32767)
-                                      : m_mask.length());
+        setMaxLength(m_mask.isEmpty() && f->dataType() == FieldType::Text ? f->size() : 32767);
     setReadOnly(!live);
     QString value;
     if (live) {
@@ -97,6 +169,10 @@ void DBEdit::reset() {
     }
     setShown(m_mask.isEmpty() ? value : (live ? m_mask.display(value) : QString()));
     m_modified = false;
+}
+
+void DBEdit::showEmpty() {
+    setShown(m_mask.isEmpty() || isReadOnly() ? QString() : m_mask.display(QString()));
 }
 
 void DBEdit::markModified() {
@@ -116,7 +192,10 @@ void DBEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     const QString t = e->text();
-    const bool printable = !t.isEmpty() && t[0].isPrint();
+    // Marks of direction and joining (typed on Arabic keyboards, or sent by an input method)
+    // are text too: a masked or integer box refuses them like any other character.
+    const bool printable =
+        !t.isEmpty() && (t[0].isPrint() || t[0].category() == QChar::Other_Format);
     const bool editing = printable || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete ||
                          e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut);
     if (!editing) {
@@ -140,91 +219,109 @@ void DBEdit::keyPressEvent(QKeyEvent* e) {
             }
         }
     }
-    if (!startEdit()) {
-        e->accept();
+    if (!m_mask.isEmpty()) {
+        maskedKey(e); // starts the edit only for a key that changes the text
         return;
     }
-    if (!m_mask.isEmpty()) {
-        maskedKey(e);
+    if (!startEdit()) {
+        e->accept();
         return;
     }
     QLineEdit::keyPressEvent(e);
 }
 
+bool DBEdit::takes(const QString& added) const {
+    if (!m_mask.isEmpty()) {
+        QString shown = text();
+        int pos = cursorPosition();
+        if (hasSelectedText()) {
+            pos = selectionStart();
+            shown = m_mask.blanked(shown, pos, pos + int(selectedText().size()));
+        }
+        return m_mask.enter(shown, pos, added).placed > 0;
+    }
+    if (Field* f = field(); f && f->dataType() == FieldType::Integer)
+        for (QChar c : added.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0))
+            if (!isIntegerCharacter(c))
+                return false;
+    return true;
+}
+
 void DBEdit::inputMethodEvent(QInputMethodEvent* e) {
-    if (!e->commitString().isEmpty() && !startEdit())
+    // A commit that the box takes starts the edit first; one it refuses starts nothing, and the
+    // input rule turns it away.
+    const QString commit = e->commitString();
+    if (!commit.isEmpty() && takes(commit) && !startEdit())
         return;
     QLineEdit::inputMethodEvent(e);
+}
+
+void DBEdit::showTyped(const QString& shown, int cursor) {
+    if (shown == text()) {
+        setCursorPosition(cursor); // a separator only moves the cursor past it
+        return;
+    }
+    if (!startEdit())
+        return;
+    setText(shown);
+    setCursorPosition(cursor);
+    markModified();
 }
 
 void DBEdit::maskedKey(QKeyEvent* e) {
     e->accept();
     QString shown = text();
-    if (shown.size() != m_mask.length())
+    if (!m_mask.isShownForm(shown))
         shown = m_mask.display(QString());
     int pos = cursorPosition();
-    if (hasSelectedText() &&
-        (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || !e->text().isEmpty())) {
-        const int start = selectionStart();
-        for (int i = start; i < start + selectedText().size(); ++i)
-            if (m_mask.isEditable(i))
-                shown[i] = m_mask.blank();
-        pos = start;
-        if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
-            setText(shown);
-            setCursorPosition(pos);
-            markModified();
-            return;
-        }
-    }
     if (e->matches(QKeySequence::Paste)) {
         pasteMasked(QApplication::clipboard()->text());
         return;
     }
     if (e->matches(QKeySequence::Cut))
         return;
-    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
+    const bool erase = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
+    if (hasSelectedText() && erase) {
+        const int start = selectionStart();
+        showTyped(m_mask.blanked(shown, start, start + int(selectedText().size())), start);
+        return;
+    }
+    if (erase) {
         // Backspace blanks the position before the cursor, Delete the one under it.
         const int p =
             e->key() == Qt::Key_Backspace ? m_mask.previousEditable(pos) : m_mask.nextEditable(pos);
         if (p >= 0) {
             shown[p] = m_mask.blank();
-            setText(shown);
-            setCursorPosition(p);
-            markModified();
+            showTyped(shown, p);
         }
         return;
     }
-    for (QChar c : e->text()) {
-        const int p = m_mask.nextEditable(pos);
-        if (p < 0 || !m_mask.accepts(p, c)) {
-            beep();
-            return;
-        }
-        shown[p] = c;
-        pos = p + 1;
+    if (hasSelectedText()) {
+        pos = selectionStart();
+        shown = m_mask.blanked(shown, pos, pos + int(selectedText().size()));
     }
-    setText(shown);
-    const int next = m_mask.nextEditable(pos);
-    setCursorPosition(next < 0 ? pos : next);
-    markModified();
+    const MaskEngine::Entry entry = m_mask.enter(shown, pos, e->text());
+    if (entry.refused > 0) {
+        beep(); // a key its position does not allow changes nothing
+        return;
+    }
+    showTyped(entry.shown, entry.cursor);
 }
 
 void DBEdit::pasteMasked(const QString& text) {
+    // The keys' rule, character by character: what a position refuses is left out.
     QString shown = this->text();
     int pos = cursorPosition();
-    for (QChar c : text) {
-        const int p = m_mask.nextEditable(pos);
-        if (p < 0)
-            break;
-        if (!m_mask.accepts(p, c))
-            continue;
-        shown[p] = c;
-        pos = p + 1;
+    if (hasSelectedText()) {
+        pos = selectionStart();
+        shown = m_mask.blanked(shown, pos, pos + int(selectedText().size()));
     }
-    setText(shown);
-    setCursorPosition(pos);
-    markModified();
+    const MaskEngine::Entry entry = m_mask.enter(shown, pos, text);
+    if (entry.refused > 0)
+        beep();
+    if (entry.placed == 0)
+        return; // nothing of it fits: the box stays as it was
+    showTyped(entry.shown, entry.cursor);
 }
 
 void DBEdit::writeText() {
@@ -237,8 +334,7 @@ void DBEdit::writeText() {
     QString value = text();
     if (!m_mask.isEmpty()) {
         if (!m_mask.isBlank(value) && !m_mask.isComplete(value))
-            throw DatabaseError(
-                QStringLiteral("Invalid input value. Use escape key to abandon changes"));
+            throw DatabaseError(kIncompleteEntry);
         value = m_mask.value(value);
     }
     if (!ds->editing())
@@ -259,9 +355,12 @@ void DBEdit::focusOutEvent(QFocusEvent* e) {
         // Refused: the box keeps the focus and stays marked modified.
         m_refusing = true;
         reportError(err.message());
+        // Back in the box with the text as it was, nothing selected, and the cursor where the
+        // typing goes on, so that the next key completes the entry instead of replacing it.
         QTimer::singleShot(0, this, [this] {
             setFocus(Qt::OtherFocusReason);
-            selectAll();
+            deselect();
+            setCursorPosition(m_mask.isEmpty() ? int(text().size()) : m_mask.firstUnfilled(text()));
             m_refusing = false;
         });
     }

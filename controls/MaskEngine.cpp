@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace zarvik {
 
 MaskEngine::MaskEngine(const QString& editMask) {
@@ -152,18 +154,104 @@ QString MaskEngine::value(const QString& display) const {
     if (isBlank(display))
         return QString();
     QString out;
+    QString group; // the editable positions since the last literal
+    auto endGroup = [&] {
+        if (m_leftBlanks) {
+            // The group's filled characters, in order, against its right end.
+            QString filled;
+            for (QChar c : group)
+                if (c != QLatin1Char(' '))
+                    filled += c;
+            out += filled.rightJustified(group.size(), QLatin1Char(' '));
+        } else {
+            out += group;
+        }
+        group.clear();
+    };
     for (int i = 0; i < m_slots.size() && i < display.size(); ++i) {
         const QChar c = display[i];
         if (m_slots[i].literal) {
+            endGroup();
             if (m_storeLiterals)
                 out += m_slots[i].ch;
         } else {
-            out += (c == m_blank) ? QLatin1Char(' ') : c;
+            group += (c == m_blank) ? QLatin1Char(' ') : c;
         }
     }
+    endGroup();
     if (!m_leftBlanks)
         while (out.endsWith(QLatin1Char(' ')))
             out.chop(1);
+    return out;
+}
+
+bool MaskEngine::isShownForm(const QString& shown) const {
+    if (shown.size() != m_slots.size())
+        return false;
+    for (int i = 0; i < m_slots.size(); ++i) {
+        const Slot& s = m_slots[i];
+        if (s.literal ? shown[i] != s.ch : (shown[i] != m_blank && !accepts(i, shown[i])))
+            return false;
+    }
+    return true;
+}
+
+int MaskEngine::firstUnfilled(const QString& shown) const {
+    auto empty = [&](int i) {
+        return i >= shown.size() || shown[i] == m_blank || shown[i] == QLatin1Char(' ');
+    };
+    for (int i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].required && empty(i))
+            return i;
+    for (int i = 0; i < m_slots.size(); ++i)
+        if (!m_slots[i].literal && empty(i))
+            return i;
+    return int(m_slots.size());
+}
+
+QString MaskEngine::blanked(QString shown, int from, int to) const {
+    for (int i = std::max(0, from); i < to && i < shown.size(); ++i)
+        if (isEditable(i))
+            shown[i] = m_blank;
+    return shown;
+}
+
+MaskEngine::Entry MaskEngine::enter(QString shown, int pos, const QString& text) const {
+    if (!isShownForm(shown))
+        shown = display(QString());
+    pos = std::clamp(pos, 0, int(m_slots.size()));
+    const int start = pos;
+    Entry out;
+    for (QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            break;
+        const int p = nextEditable(pos);
+        if (p >= 0 && accepts(p, c)) {
+            shown[p] = c;
+            pos = p + 1;
+            ++out.placed;
+            continue;
+        }
+        // The separator that the cursor has just passed by itself (typing "05" moves it past
+        // the "/"): the typed or pasted separator is already in place.
+        if (out.placed == 0 && pos == start && pos > 0 && m_slots[pos - 1].literal &&
+            m_slots[pos - 1].ch == c) {
+            continue;
+        }
+        // The group's separator typed or pasted: go on after it.
+        int literal = pos;
+        while (literal < m_slots.size() && !m_slots[literal].literal)
+            ++literal;
+        if (literal < m_slots.size() && m_slots[literal].ch == c) {
+            pos = literal + 1;
+            continue;
+        }
+        ++out.refused;
+    }
+    out.shown = shown;
+    const int next = nextEditable(pos);
+    out.cursor = next < 0 ? pos : next;
     return out;
 }
 

@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace zarvik {
 
@@ -44,6 +48,7 @@ int run(QMessageBox::Icon icon, const QString& caption, const QString& text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape) {
     QMessageBox box(icon, caption.isEmpty() ? applicationTitle() : caption, displayText(text),
                     buttons);
+    widenForTitle(box);
     AnswerOnlyByButtons guard;
     if (escape == QMessageBox::NoButton) {
         box.setWindowFlags((box.windowFlags() | Qt::CustomizeWindowHint) &
@@ -122,6 +127,28 @@ QString qtFilter(const QString& filter) {
 }
 
 } // namespace
+
+int titleBarWidth(const QWidget& window) {
+    // The window manager sets the title in a bold face, beside the window's picture and its
+    // buttons (close, and often minimize and maximize): room for both sides.
+    QFont bold = window.font();
+    bold.setBold(true);
+    const int kPictureAndButtons = 150;
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + kPictureAndButtons;
+}
+
+void widenForTitle(QMessageBox& box) {
+    // A box sized for a short text alone ("رقم العقد غير صالح.") is narrower than its title bar
+    // needs, and the window manager cuts the title to "Z…". A spacer across the bottom of the
+    // box's grid holds it at least as wide as its whole title needs.
+    const int kNarrowest = 260;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(std::max(titleBarWidth(box), kNarrowest), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 void MessageDialogs::message(const QString& text) {
     run(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);

@@ -5,6 +5,8 @@
 #include <memory>
 
 class QFileDialog;
+class QMessageBox;
+class QWidget;
 
 namespace zarvik {
 
@@ -26,6 +28,11 @@ public:
 // The open dialog the service shows: a stored filter ("*.xls||*.xlsx", "excel|*.xlsx") as its
 // list of name filters, started on the entry whose pattern is selectedFilter.
 std::unique_ptr<QFileDialog> makeOpenDialog(const QString& filter, const QString& selectedFilter);
+
+// The width a window's title bar needs to show its whole title, and the widening of a message
+// box to at least that width (a short text alone would make the box too narrow for its title).
+int titleBarWidth(const QWidget& window);
+void widenForTitle(QMessageBox& box);
 
 // Installs the busy-cursor hook of the data layer (an override cursor while it works).
 void installBusyCursor();

@@ -21,8 +21,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QThread>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace zarvik {
 
@@ -441,9 +444,9 @@ void TForm4::emptyEntries() {
     for (DBEdit* e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit8, DBEdit10,
                       DBEdit11, DBEdit15, DBEdit16, DBEdit26}) {
         // Shown empty only: the text is not marked as typed, so nothing empty is written into
-        // the row that the entry shows.
+        // the row that the entry shows. A masked entry keeps its guide ("__/__/____").
         if (!e->isModified())
-            e->clear();
+            e->showEmpty();
     }
 }
 
@@ -543,10 +546,22 @@ void TForm4::ShowCustomSuccessMsg(const QString& text) {
 // ---------------------------------------------------------------- printing
 
 void TForm4::openPrintMenu(const QPoint& globalPos) {
-    // The menu opens centred on the point; a right-to-left menu hangs from its right edge.
-    const int half = PopupMenu1->sizeHint().width() / 2;
-    const bool rtl = PopupMenu1->layoutDirection() == Qt::RightToLeft;
-    PopupMenu1->popup(globalPos + QPoint(rtl ? half : -half, 0));
+    // The menu hangs below the point, centred on it, and stays on the screen that holds the
+    // point. Qt would hang it from the point by one of its edges, whichever its reading of the
+    // menu's direction picks, so the place is set here and the menu goes exactly there.
+    PopupMenu1->ensurePolished();
+    const QSize size = PopupMenu1->sizeHint();
+    QPoint topLeft(globalPos.x() - size.width() / 2, globalPos.y());
+    if (QScreen* screen = QGuiApplication::screenAt(globalPos)) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), area.left(),
+                                std::max(area.left(), area.right() + 1 - size.width())));
+        if (topLeft.y() + size.height() > area.bottom() + 1)
+            topLeft.setY(std::max(area.top(), globalPos.y() - size.height()));
+    }
+    PopupMenu1->popup(topLeft);
+    if (PopupMenu1->pos() != topLeft)
+        PopupMenu1->move(topLeft);
 }
 
 void TForm4::BitBtn5Click() {

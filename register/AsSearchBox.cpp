@@ -48,8 +48,10 @@ void AsSearchBox::setLook(Look look) {
 void AsSearchBox::applyLook() {
     // The box's own sheet takes precedence over the application's, so these colours show
     // whatever the visual style paints elsewhere.
+    // The keyboard focus shows as everywhere else: a dark blue frame two pixels wide.
     setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: black; "
-                                 "border: 1px solid #9fb3c4; padding: 0 4px; }")
+                                 "border: 1px solid #9fb3c4; padding: 0 4px; } "
+                                 "QLineEdit:focus { border: 2px solid #1a4f85; padding: 0 3px; }")
                       .arg(background().name()));
     update();
 }

@@ -171,6 +171,9 @@ void TForm3::buildMenus() {
     topEntry(N3, "N3", QStringLiteral("&مطبوعات"), &TForm3::N3Click);
 
     m = submenu(N15, "N15", QStringLiteral("&الطباعــــــة"));
+    // The printing menu opens with a separator line above its first entry; Qt hides a leading
+    // separator unless told to keep them all.
+    m->setSeparatorsCollapsible(false);
     separator(m, N22, "N22");
     entry(m, N21, "N21", QStringLiteral("طباعة وصلات الاستلام"), "print", &TForm3::N21Click);
     separator(m, N23, "N23");

@@ -3,6 +3,7 @@
 #include "controls/Beep.h"
 #include "controls/DBComboBox.h"
 #include "controls/DBEdit.h"
+#include "controls/Style.h"
 #include "controls/WindowKit.h"
 #include "data/DataSet.h"
 #include "digitization/DigitizationImport.h"
@@ -13,6 +14,7 @@
 #include "register/TForm3.h"
 #include "reports/Reports.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -20,8 +22,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <cmath>
 
 using namespace zarvik;
 using namespace zarvik::test;
@@ -43,6 +47,55 @@ struct PanelSeen {
 QColor colourOf(QWidget* w, QPalette::ColorRole role) {
     w->ensurePolished();
     return w->palette().color(role);
+}
+
+// Contrast ratio of two colours as the accessibility guidelines measure it (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The share of a control's edge (two pixels deep) that changes, with a contrast of at least
+// 3:1, between its picture without the focus and with it.
+double focusFrameChange(const QImage& without, const QImage& with) {
+    if (without.size() != with.size() || without.isNull())
+        return 0;
+    int edge = 0, changed = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (x >= 2 && x < with.width() - 2 && y >= 2 && y < with.height() - 2)
+                continue;
+            ++edge;
+            if (contrast(without.pixelColor(x, y), with.pixelColor(x, y)) >= 3.0)
+                ++changed;
+        }
+    }
+    return edge ? double(changed) / edge : 0;
+}
+
+// Groups of lines with ink (dark pixels) separated by at least `gap` blank lines.
+int inkGroups(const QImage& image, int gap) {
+    int groups = 0, blank = gap;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = image.pixelColor(x, y).lightnessF() < 0.45;
+        if (ink) {
+            if (blank >= gap)
+                ++groups;
+            blank = 0;
+        } else {
+            ++blank;
+        }
+    }
+    return groups;
 }
 
 } // namespace
@@ -112,6 +165,7 @@ private slots:
         setBeepHook([this] { ++beeps; });
     }
     void cleanup() {
+        qApp->setStyleSheet(QString());
         setBeepHook({});
         TForm4::setSuccessPauseHook({});
         setPreviewService(nullptr);
@@ -371,7 +425,8 @@ private slots:
         QCOMPARE(dm->BenefisTableNum_ccp->editMask, QStringLiteral("!0000000000"));
         QVERIFY(!Form4->Image2->isHidden() && Form4->Image1->isHidden());
         QCOMPARE(colourOf(entry, QPalette::Base), QColor(245, 245, 196));
-        QCOMPARE(entry->maxLength(), 10);
+        QCOMPARE(Form4->DBEdit10->mask().length(), 10);
+        QCOMPARE(entry->text().size(), 10);
         // On while On: nothing runs.
         dm->BenefisTableNum_ccp->editMask = QStringLiteral("!0");
         Form4->setAccountSwitch(true);
@@ -381,7 +436,7 @@ private slots:
         QCOMPARE(dm->BenefisTableNum_ccp->editMask, QStringLiteral("!00000000"));
         QVERIFY(Form4->Image2->isHidden() && !Form4->Image1->isHidden());
         QCOMPARE(colourOf(entry, QPalette::Base), QColor(240, 165, 146));
-        QCOMPARE(entry->maxLength(), 8);
+        QCOMPARE(Form4->DBEdit10->mask().length(), 8);
         Form4->scSwitch1->click();
         QVERIFY(!Form4->Image2->isHidden() && !Form4->Image1->isHidden());
         QCOMPARE(Form4->Image2->geometry(), Form4->Image1->geometry());
@@ -539,6 +594,102 @@ private slots:
         QCOMPARE(Form4->PopupMenu1->actions(), (QList<QAction*>{Form4->N1, Form4->N2}));
         for (QAction* a : Form4->PopupMenu1->actions())
             QVERIFY(!a->icon().isNull() && !a->toolTip().isEmpty());
+    }
+
+    // The print menu hangs centred below the point where it opens, by a left click at the
+    // pointer as by a right click.
+    void printMenuCentredOnThePoint() {
+        activate();
+        const QPoint point = Form4->screen()->availableGeometry().center();
+        emit Form4->BitBtn5->customContextMenuRequested(Form4->BitBtn5->mapFromGlobal(point));
+        QMenu* menu = Form4->PopupMenu1;
+        QVERIFY(menu->isVisible());
+        const QRect r = menu->geometry();
+        menu->hide();
+        QVERIFY2(qAbs(r.center().x() - point.x()) <= 1,
+                 qPrintable(QStringLiteral("menu %1..%2, point %3")
+                                .arg(r.left())
+                                .arg(r.right())
+                                .arg(point.x())));
+        QCOMPARE(r.top(), point.y());
+    }
+
+    // After the register's Add the masked entries show their guides, not an empty box.
+    void maskGuidesAfterTheRegistersAdd() {
+        activate();
+        Form3->BitBtn1Click();
+        QCOMPARE(table()->state(), DataSet::State::Insert);
+        QCOMPARE(Form4->DBEdit5->text(), QStringLiteral("__/__/____"));
+        QCOMPARE(Form4->DBEdit16->text(), QString(16, QLatin1Char('_')));
+        QCOMPARE(Form4->DBEdit10->text(), QString(10, QLatin1Char('_'))); // switch On: ten
+        QVERIFY(Form4->DBEdit1->text().isEmpty());
+        // Nothing is written by showing the guides: typing the date writes the date alone.
+        Form4->DBEdit5->setFocus();
+        QTRY_VERIFY(Form4->DBEdit5->hasFocus());
+        Form4->DBEdit5->setCursorPosition(0);
+        keys(Form4->DBEdit5, "05032016");
+        QCOMPARE(Form4->DBEdit5->text(), QStringLiteral("05/03/2016"));
+        QVERIFY(!Form4->DBEdit16->isModified() && !Form4->DBEdit10->isModified());
+    }
+
+    // Every control that takes the focus shows it, on the form's own colours: the entries, the
+    // lists, the pick lists, the "+" buttons and the command buttons.
+    void focusVisibleOnEveryControl() {
+        QVERIFY(applyVisualStyle(*qApp));
+        registerAdd();
+        Form4->setAddEnabled(true);
+        QList<QWidget*> controls;
+        for (QWidget* w : Form4->findChildren<QWidget*>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(Form4) || !w->isEnabled())
+                continue;
+            if (qobject_cast<QComboBox*>(w->parentWidget()) || w->window() != Form4)
+                continue; // a combo box's own line shows the focus through its box
+            controls.append(w);
+        }
+        QVERIFY(controls.contains(Form4->DBLookupComboBox1));
+        QVERIFY(controls.contains(Form4->DBLookupComboBox2));
+        QVERIFY(controls.contains(Form4->BitBtn1) && controls.contains(Form4->BitBtn6));
+        QVERIFY(controls.contains(Form4->BitBtn3) && controls.contains(Form4->BitBtn5));
+        for (QWidget* w : controls) {
+            QWidget* elsewhere = w == Form4->DBEdit11 ? Form4->DBEdit3 : Form4->DBEdit11;
+            elsewhere->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(elsewhere->hasFocus());
+            const QImage without = w->grab().toImage();
+            w->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(w->hasFocus());
+            const QImage with = w->grab().toImage();
+            const double share = focusFrameChange(without, with);
+            QVERIFY2(
+                share >= 0.9,
+                qPrintable(
+                    QStringLiteral("%1: %2 of the edge changes").arg(w->objectName()).arg(share)));
+        }
+        qApp->setStyleSheet(QString());
+    }
+
+    // The level list's rows leave room above and below their letters, so that one row's tails
+    // never touch the next row's dots: the open list shows every row apart from its neighbours.
+    void levelListRowsStandApart() {
+        QVERIFY(applyVisualStyle(*qApp));
+        activate();
+        QComboBox* box = Form4->DBComboBox1;
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        QTRY_VERIFY(view->isVisible());
+        view->setCurrentIndex(QModelIndex()); // no highlighted row
+        const QImage rows = view->viewport()->grab().toImage();
+        const QFontMetrics fm(view->font());
+        for (int i = 0; i < box->count(); ++i) {
+            const int pitch = view->visualRect(view->model()->index(i, 0)).height();
+            const int ink = fm.tightBoundingRect(box->itemText(i)).height();
+            QVERIFY2(pitch >= ink + 8, qPrintable(QStringLiteral("%1: row %2 px, letters %3 px")
+                                                      .arg(box->itemText(i))
+                                                      .arg(pitch)
+                                                      .arg(ink)));
+        }
+        box->hidePopup();
+        QCOMPARE(inkGroups(rows, 3), box->count());
+        qApp->setStyleSheet(QString());
     }
 
     // The "+" buttons show the reference windows without blocking; the pick lists show what

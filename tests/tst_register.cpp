@@ -536,6 +536,26 @@ private slots:
         QVERIFY(shown->isVisible());
     }
 
+    // The menus show their separators where they stand, the printing menu's leading one too.
+    void menuSeparatorsShown() {
+        start();
+        showRegister();
+        const std::pair<QAction*, QAction*> menus[] = {{Form3->N15, Form3->N22},
+                                                       {Form3->N15, Form3->N23},
+                                                       {Form3->N8, Form3->N11},
+                                                       {Form3->N4, Form3->N12}};
+        for (const auto& [top, separator] : menus) {
+            QMenu* menu = top->menu();
+            QVERIFY(menu && separator->isSeparator());
+            menu->popup(Form3->mapToGlobal(QPoint(10, 10)));
+            QVERIFY(menu->isVisible());
+            const QRect line = menu->actionGeometry(separator);
+            menu->hide();
+            QVERIFY2(line.height() > 0, qPrintable(separator->objectName()));
+        }
+        QCOMPARE(Form3->N15->menu()->actions().first(), Form3->N22);
+    }
+
     void endProgramAndDocumentsFolder() {
         start();
         QVERIFY(Form3->N10->isVisible() && !Form3->N10->isEnabled());

@@ -284,8 +284,10 @@ private slots:
         QWidget window;
         auto* withKey = new QPushButton(QString::fromUtf8("&نعم"), &window);
         auto* plain = new QPushButton(QString::fromUtf8("نعم"), &window);
-        for (QPushButton* b : {withKey, plain})
+        for (QPushButton* b : {withKey, plain}) {
             b->setFixedSize(120, 40);
+            b->setFocusPolicy(Qt::NoFocus); // the focus frame would tell the two apart
+        }
         plain->move(0, 50);
         window.show();
         QApplication::setActiveWindow(&window);
