@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QScreen>
 #include <QUrl>
+#include <algorithm>
 
 namespace zarvik {
 
@@ -45,6 +46,41 @@ void centreOnScreen(QWidget* w) {
         return;
     const QRect area = screen->availableGeometry();
     w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
+QRect fittedGeometry(QSize design, const QRect& area, const QMargins& frame) {
+    const int roomW = area.width() - frame.left() - frame.right();
+    const int roomH = area.height() - frame.top() - frame.bottom();
+    if (design.isEmpty() || roomW <= 0 || roomH <= 0)
+        return QRect(area.topLeft() + QPoint(frame.left(), frame.top()), design);
+    const qreal k = std::min({1.0, qreal(roomW) / design.width(), qreal(roomH) / design.height()});
+    // Rounded down, so the scaled window never exceeds the room by a pixel.
+    const QSize size(std::min(roomW, int(design.width() * k)),
+                     std::min(roomH, int(design.height() * k)));
+    const int x = area.left() + frame.left() + (roomW - size.width()) / 2;
+    const int y = area.top() + frame.top() + (roomH - size.height()) / 2;
+    return QRect(QPoint(x, y), size);
+}
+
+void fitToScreen(QWidget* w, QSize design) {
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QMargins frame(w->geometry().left() - w->frameGeometry().left(),
+                   w->geometry().top() - w->frameGeometry().top(),
+                   w->frameGeometry().right() - w->geometry().right(),
+                   w->frameGeometry().bottom() - w->geometry().bottom());
+    // Not yet framed: allow for a usual title bar and borders (none on a platform without
+    // decorations, such as the headless one).
+    const bool decorated = !(w->windowFlags() & Qt::FramelessWindowHint) &&
+                           QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (frame.isNull() && decorated)
+        frame = QMargins(4, 32, 4, 4);
+    const QRect area = screen->availableGeometry();
+    // A window that already shows whole keeps its place and size.
+    if (area.contains(w->geometry().marginsAdded(frame)))
+        return;
+    w->setGeometry(fittedGeometry(design, area, frame));
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,

@@ -15,6 +15,13 @@ void guarded(const std::function<void()>& handler);
 // Shows a window without blocking; one already shown is brought to the front.
 void showWindow(QWidget* w);
 void centreOnScreen(QWidget* w);
+// Where a window designed for a client size shows whole inside a screen's available area, given
+// the frame the window manager puts around it: the design's size where it fits, otherwise scaled
+// down in its proportions; centred, the frame (title bar included) inside the area.
+QRect fittedGeometry(QSize design, const QRect& area, const QMargins& frame);
+// Places a window on the screen it opens on as fittedGeometry says. Before the window manager has
+// framed it, a title bar and borders of usual size are allowed for.
+void fitToScreen(QWidget* w, QSize design);
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
                   const QRect& geometry, Qt::Alignment align = Qt::AlignCenter);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QShowEvent>
 #include <QThread>
 #include <QToolButton>
 
@@ -508,6 +509,14 @@ void TForm4::closeEvent(QCloseEvent* e) {
     e->accept(); // the window hides; it is never destroyed while the program runs
 }
 
+void TForm4::showEvent(QShowEvent* e) {
+    // Opened on a screen smaller than the design, the form is scaled down whole, title bar and
+    // success panel on screen; the scaler lays the controls out in proportion.
+    if (!e->spontaneous())
+        fitToScreen(this, QSize(kDesignWidth, kDesignHeight));
+    QWidget::showEvent(e);
+}
+
 void TForm4::BitBtn1Click() {
     emit categoriesRequested();
 }
@@ -531,8 +540,12 @@ void TForm4::ShowCustomSuccessMsg(const QString& text) {
     label->setObjectName(QStringLiteral("SuccessLabel"));
     label->setGeometry(panel->rect());
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(windowsFont(QStringLiteral("Tahoma"), 11));
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent; border: none;"));
+    QFont font = windowsFont(QStringLiteral("Tahoma"), 11, true);
+    label->setFont(font);
+    // White on money green reads poorly (contrast 1.5:1): the text is the dark green of the
+    // same hue (about 7.6:1), in bold.
+    label->setStyleSheet(QStringLiteral("color: rgb(0, 70, 0); background: transparent; "
+                                        "border: none;"));
     panel->raise();
     panel->show();
     panel->repaint();

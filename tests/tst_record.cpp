@@ -758,6 +758,61 @@ private slots:
         QCOMPARE(Form4->BitBtn3->height(), qRound((178 + 140) * sy) - qRound(178 * sy));
         QCOMPARE(Form4->BitBtn3->font().pointSizeF(), 20 * std::min(sx, sy));
     }
+
+    // On each of the usual screens the form opens whole: its frame inside the available area,
+    // scaled in the design's proportions where the design does not fit, every control and the
+    // success panel inside the window.
+    void fitsTheScreen_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QMargins>("frame");
+        for (const QSize s :
+             {QSize(1024, 768), QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080)}) {
+            const QByteArray name =
+                QByteArray::number(s.width()) + 'x' + QByteArray::number(s.height());
+            QTest::newRow(name + " framed") << s << QMargins(4, 32, 4, 4);
+            QTest::newRow(name + " bare") << s << QMargins();
+        }
+    }
+    void fitsTheScreen() {
+        QFETCH(QSize, screen);
+        QFETCH(QMargins, frame);
+        const QRect area(QPoint(0, 0), screen);
+        const QSize design(1145, 807);
+        const QRect g = fittedGeometry(design, area, frame);
+        QVERIFY2(area.contains(g.marginsAdded(frame)), "the frame lies outside the screen");
+        if (design.width() + frame.left() + frame.right() <= screen.width() &&
+            design.height() + frame.top() + frame.bottom() <= screen.height()) {
+            QCOMPARE(g.size(), design);
+        } else {
+            // Scaled down to the room, in proportion (within a pixel of rounding).
+            QVERIFY(g.width() == screen.width() - frame.left() - frame.right() ||
+                    g.height() == screen.height() - frame.top() - frame.bottom());
+            QVERIFY(std::abs(g.width() * 807.0 / 1145.0 - g.height()) <= 1.5);
+        }
+        activate();
+        Form4->resize(g.size());
+        QTRY_COMPARE(Form4->size(), g.size());
+        const QRect inside = Form4->rect();
+        for (QWidget* w : Form4->findChildren<QWidget*>()) {
+            if (w->isWindow() || !w->isVisibleTo(Form4))
+                continue;
+            const QRect r(w->mapTo(Form4, QPoint(0, 0)), w->size());
+            QVERIFY2(inside.contains(r), qPrintable(w->objectName()));
+        }
+        Form4->ShowCustomSuccessMsg(QString::fromUtf8("✔ تم الحفظ بنجاح!"));
+        QCOMPARE(panels.size(), 1);
+        QVERIFY(inside.contains(panels[0].geometry));
+    }
+
+    // The form is placed by the fit when it opens on a screen smaller than its design.
+    void opensFitted() {
+        const QRect area = Form4->screen()->availableGeometry();
+        Form4->resize(1145, 807);
+        activate();
+        QVERIFY(area.contains(Form4->frameGeometry()));
+        if (area.width() < 1145 || area.height() < 807)
+            QVERIFY(Form4->width() < 1145);
+    }
 };
 
 QTEST_MAIN(TestRecord)
