@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 namespace zarvik {
@@ -109,6 +110,92 @@ Result breakText(const QString& text, const FontSpec& face, double innerWidthMm,
     return r;
 }
 
+namespace {
+// The Naskh face joins lam and alef as two glyphs placed by cursive attachment; it carries a
+// composite of each pair, as the shaper places it, under the code point of the lam-alef
+// ligature (built with the face). Drawing the composite in place of the pair looks the same and
+// lets a PDF map the glyph back to the pair's text: the two glyphs alone map to nothing.
+struct LamAlef {
+    quint32 lam = 0, alef = 0, ligature = 0;
+};
+
+QList<LamAlef> lamAlefPairs(const QRawFont& raw) {
+    static QHash<QString, QList<LamAlef>> known;
+    const QString key = raw.familyName() + QLatin1Char('|') + raw.styleName();
+    auto it = known.constFind(key);
+    if (it != known.constEnd())
+        return *it;
+    QList<LamAlef> pairs;
+    QFont f(raw.familyName());
+    f.setStyleName(raw.styleName());
+    f.setPixelSize(100);
+    // Each alef (plain, with hamza above or below, with madda) after an initial lam, then after
+    // a joining lam: the two leftmost glyphs are the pair.
+    QList<std::pair<QString, QChar>> samples;
+    const QList<std::pair<char16_t, char16_t>> alefs{
+        {0x0627, 0xFEFB}, {0x0623, 0xFEF7}, {0x0625, 0xFEF9}, {0x0622, 0xFEF5}};
+    for (const auto& [alef, ligature] : alefs) {
+        const QString lam(QChar(0x0644));
+        samples.append({lam + QChar(alef), QChar(ligature)});
+        samples.append({lam + lam + QChar(alef), QChar(char16_t(ligature + 1))});
+    }
+    for (const auto& [text, ligature] : samples) {
+        QTextLayout tl(text, f);
+        tl.beginLayout();
+        tl.createLine();
+        tl.endLayout();
+        const QList<QGlyphRun> runs = tl.glyphRuns();
+        const QList<quint32> lig = raw.glyphIndexesForString(QString(ligature));
+        if (runs.size() != 1 || lig.value(0) == 0)
+            continue;
+        QList<std::pair<double, quint32>> byX;
+        const QList<quint32> glyphs = runs[0].glyphIndexes();
+        const QList<QPointF> at = runs[0].positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i)
+            byX.append({at[i].x(), glyphs[i]});
+        std::sort(byX.begin(), byX.end());
+        if (byX.size() == text.size())
+            pairs.append({byX[1].second, byX[0].second, lig[0]});
+    }
+    return *known.insert(key, pairs);
+}
+
+void joinLamAlef(QList<QGlyphRun>& runs) {
+    for (QGlyphRun& run : runs) {
+        const QRawFont raw = run.rawFont();
+        if (raw.familyName() != QLatin1String("Zarvik Naskh"))
+            continue;
+        const QList<LamAlef> pairs = lamAlefPairs(raw);
+        if (pairs.isEmpty())
+            continue;
+        QList<quint32> glyphs = run.glyphIndexes();
+        QList<QPointF> at = run.positions();
+        bool changed = false;
+        for (qsizetype i = 0; i + 1 < glyphs.size() && i + 1 < at.size(); ++i)
+            for (const LamAlef& p : pairs) {
+                // The alef and its lam, next to each other in the run in either order.
+                qsizetype lam = -1;
+                if (glyphs[i] == p.alef && glyphs[i + 1] == p.lam)
+                    lam = i + 1;
+                else if (glyphs[i] == p.lam && glyphs[i + 1] == p.alef)
+                    lam = i;
+                if (lam < 0)
+                    continue;
+                const qsizetype alef = lam == i ? i + 1 : i;
+                glyphs[alef] = p.ligature;
+                glyphs.removeAt(lam);
+                at.removeAt(lam);
+                changed = true;
+                break;
+            }
+        if (changed) {
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(at);
+        }
+    }
+}
+} // namespace
+
 // A line shaped once: the same label on a thousand forms is laid out a single time.
 ShapedLine shapeLine(const QString& text, const FontSpec& face, Qt::Alignment halign,
                      bool rightToLeft, double widthPx) {
@@ -142,6 +229,7 @@ ShapedLine shapeLine(const QString& text, const FontSpec& face, Qt::Alignment ha
     shaped.height = line.isValid() ? line.height() : 0;
     shaped.ascent = line.isValid() ? line.ascent() : 0;
     shaped.runs = tl.glyphRuns();
+    joinLamAlef(shaped.runs);
     // The ink: every glyph's own outline box, where the run's box is the whole line's height.
     QRectF ink;
     for (const QGlyphRun& run : shaped.runs) {
