@@ -772,8 +772,66 @@ private:
             }
             page.items[first + k] = item(narrow, narrow, text, origin, rects);
         }
+        shareBaselines(page, first);
         if (advance)
             m_y += band.height;
+    }
+
+    // The one-line texts of a line of boxes (one top, height, size and vertical alignment) stand
+    // on one baseline: the one nearest their own places that keeps every letter inside its box.
+    static void shareBaselines(PreparedPage& page, qsizetype first) {
+        using namespace layout;
+        QHash<QString, QList<qsizetype>> lines;
+        for (qsizetype i = first; i < page.items.size(); ++i) {
+            const PreparedItem& it = page.items[i];
+            if (it.kind == PreparedItem::Text && it.lines.size() == 1 && it.baselineMm >= 0)
+                lines[QStringLiteral("%1|%2|%3|%4")
+                          .arg(it.mm.top())
+                          .arg(it.mm.height())
+                          .arg(it.font.points)
+                          .arg(it.vcenter)]
+                    .append(i);
+        }
+        for (const QList<qsizetype>& line : std::as_const(lines)) {
+            if (line.size() < 2)
+                continue;
+            struct Ink {
+                qsizetype item;
+                double above, below;
+            };
+            QList<Ink> inked;
+            for (qsizetype i : line) {
+                const PreparedItem& it = page.items[i];
+                const ShapedLine s =
+                    shapeLine(it.lines[0], it.font, it.halign, it.rightToLeft,
+                              std::max(1.0, (it.mm.width() - 2 * kInsetXMm) * kPxPerMm));
+                if (s.inkAbove != 0 || s.inkBelow != 0)
+                    inked.append({i, s.inkAbove / kPxPerMm, s.inkBelow / kPxPerMm});
+            }
+            // Where the letters of all cannot stand inside the boxes on one baseline, the tallest
+            // text keeps its own place and the others share theirs.
+            const double h = page.items[line[0]].mm.height();
+            double above = 0, below = 0, sum = 0;
+            while (inked.size() >= 2) {
+                above = below = sum = 0;
+                for (const Ink& k : inked) {
+                    above = std::max(above, k.above);
+                    below = std::max(below, k.below);
+                    sum += page.items[k.item].baselineMm;
+                }
+                if (above + below <= h)
+                    break;
+                inked.erase(
+                    std::max_element(inked.begin(), inked.end(), [](const Ink& a, const Ink& b) {
+                        return a.above + a.below < b.above + b.below;
+                    }));
+            }
+            if (inked.size() < 2)
+                continue;
+            const double baseline = std::clamp(sum / double(inked.size()), above, h - below);
+            for (const Ink& k : inked)
+                page.items[k.item].baselineMm = baseline;
+        }
     }
 
     PreparedItem item(const TextBox& box, const TextBox& at, const QString& text,
