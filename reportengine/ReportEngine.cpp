@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 namespace zarvik {
@@ -109,6 +110,92 @@ Result breakText(const QString& text, const FontSpec& face, double innerWidthMm,
     return r;
 }
 
+namespace {
+// The Naskh face joins lam and alef as two glyphs placed by cursive attachment; it carries a
+// composite of each pair, as the shaper places it, under the code point of the lam-alef
+// ligature (built with the face). Drawing the composite in place of the pair looks the same and
+// lets a PDF map the glyph back to the pair's text: the two glyphs alone map to nothing.
+struct LamAlef {
+    quint32 lam = 0, alef = 0, ligature = 0;
+};
+
+QList<LamAlef> lamAlefPairs(const QRawFont& raw) {
+    static QHash<QString, QList<LamAlef>> known;
+    const QString key = raw.familyName() + QLatin1Char('|') + raw.styleName();
+    auto it = known.constFind(key);
+    if (it != known.constEnd())
+        return *it;
+    QList<LamAlef> pairs;
+    QFont f(raw.familyName());
+    f.setStyleName(raw.styleName());
+    f.setPixelSize(100);
+    // Each alef (plain, with hamza above or below, with madda) after an initial lam, then after
+    // a joining lam: the two leftmost glyphs are the pair.
+    QList<std::pair<QString, QChar>> samples;
+    const QList<std::pair<char16_t, char16_t>> alefs{
+        {0x0627, 0xFEFB}, {0x0623, 0xFEF7}, {0x0625, 0xFEF9}, {0x0622, 0xFEF5}};
+    for (const auto& [alef, ligature] : alefs) {
+        const QString lam(QChar(0x0644));
+        samples.append({lam + QChar(alef), QChar(ligature)});
+        samples.append({lam + lam + QChar(alef), QChar(char16_t(ligature + 1))});
+    }
+    for (const auto& [text, ligature] : samples) {
+        QTextLayout tl(text, f);
+        tl.beginLayout();
+        tl.createLine();
+        tl.endLayout();
+        const QList<QGlyphRun> runs = tl.glyphRuns();
+        const QList<quint32> lig = raw.glyphIndexesForString(QString(ligature));
+        if (runs.size() != 1 || lig.value(0) == 0)
+            continue;
+        QList<std::pair<double, quint32>> byX;
+        const QList<quint32> glyphs = runs[0].glyphIndexes();
+        const QList<QPointF> at = runs[0].positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i)
+            byX.append({at[i].x(), glyphs[i]});
+        std::sort(byX.begin(), byX.end());
+        if (byX.size() == text.size())
+            pairs.append({byX[1].second, byX[0].second, lig[0]});
+    }
+    return *known.insert(key, pairs);
+}
+
+void joinLamAlef(QList<QGlyphRun>& runs) {
+    for (QGlyphRun& run : runs) {
+        const QRawFont raw = run.rawFont();
+        if (raw.familyName() != QLatin1String("Zarvik Naskh"))
+            continue;
+        const QList<LamAlef> pairs = lamAlefPairs(raw);
+        if (pairs.isEmpty())
+            continue;
+        QList<quint32> glyphs = run.glyphIndexes();
+        QList<QPointF> at = run.positions();
+        bool changed = false;
+        for (qsizetype i = 0; i + 1 < glyphs.size() && i + 1 < at.size(); ++i)
+            for (const LamAlef& p : pairs) {
+                // The alef and its lam, next to each other in the run in either order.
+                qsizetype lam = -1;
+                if (glyphs[i] == p.alef && glyphs[i + 1] == p.lam)
+                    lam = i + 1;
+                else if (glyphs[i] == p.lam && glyphs[i + 1] == p.alef)
+                    lam = i;
+                if (lam < 0)
+                    continue;
+                const qsizetype alef = lam == i ? i + 1 : i;
+                glyphs[alef] = p.ligature;
+                glyphs.removeAt(lam);
+                at.removeAt(lam);
+                changed = true;
+                break;
+            }
+        if (changed) {
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(at);
+        }
+    }
+}
+} // namespace
+
 // A line shaped once: the same label on a thousand forms is laid out a single time.
 ShapedLine shapeLine(const QString& text, const FontSpec& face, Qt::Alignment halign,
                      bool rightToLeft, double widthPx) {
@@ -142,6 +229,7 @@ ShapedLine shapeLine(const QString& text, const FontSpec& face, Qt::Alignment ha
     shaped.height = line.isValid() ? line.height() : 0;
     shaped.ascent = line.isValid() ? line.ascent() : 0;
     shaped.runs = tl.glyphRuns();
+    joinLamAlef(shaped.runs);
     // The ink: every glyph's own outline box, where the run's box is the whole line's height.
     QRectF ink;
     for (const QGlyphRun& run : shaped.runs) {
@@ -157,6 +245,8 @@ ShapedLine shapeLine(const QString& text, const FontSpec& face, Qt::Alignment ha
     if (!ink.isNull()) {
         shaped.inkAbove = shaped.ascent - ink.top();
         shaped.inkBelow = ink.bottom() - shaped.ascent;
+        shaped.inkLeft = ink.left();
+        shaped.inkRight = ink.right();
     }
     if (f.underline() && line.isValid()) {
         // One rule under the whole line, drawn by us: a glyph run of right-to-left text draws
@@ -172,6 +262,26 @@ ShapedLine shapeLine(const QString& text, const FontSpec& face, Qt::Alignment ha
         shaped.inkBelow = std::max(shaped.inkBelow, shaped.underline.bottom() - shaped.ascent);
     }
     return *cache.insert(key, shaped);
+}
+
+QRectF inkRect(const PreparedItem& item) {
+    QRectF ink;
+    if (item.kind != PreparedItem::Text)
+        return ink;
+    const double widthPx = std::max(1.0, (item.mm.width() - 2 * kInsetXMm) * kPxPerMm);
+    for (int i = 0; i < item.lines.size(); ++i) {
+        const ShapedLine s =
+            shapeLine(item.lines[i], item.font, item.halign, item.rightToLeft, widthPx);
+        if (s.inkAbove == 0 && s.inkBelow == 0)
+            continue;
+        const double baseline = item.mm.top() + item.baselineMm + i * item.lineHeightMm;
+        QRectF line(QPointF(item.mm.left() + kInsetXMm + s.inkLeft / kPxPerMm,
+                            baseline - s.inkAbove / kPxPerMm),
+                    QPointF(item.mm.left() + kInsetXMm + s.inkRight / kPxPerMm,
+                            baseline + s.inkBelow / kPxPerMm));
+        ink |= line.intersected(item.mm); // what the box cuts off is not printed
+    }
+    return ink;
 }
 
 } // namespace layout
@@ -373,7 +483,8 @@ private:
                                 .arg(box.mm.height())
                                 .arg(box.rightToLeft)
                                 .arg(box.sizedToText)
-                                .arg(box.vcenter);
+                                .arg(box.vcenter) +
+                            QString::number(int(box.halign));
         auto it = m_engine.m_fitCache.constFind(key);
         if (it != m_engine.m_fitCache.constEnd())
             return *it;
@@ -393,7 +504,7 @@ private:
             return std::max(1, int(std::floor((height - kInsetYMm) / r.lineHeightMm + 1e-6)));
         };
         Result l = laidOut(text, out.face, inner, box.rightToLeft, box.sizedToText);
-        if (!box.sizedToText && !text.isEmpty()) {
+        if (!text.isEmpty()) {
             auto fits = [&](const Result& r) {
                 return r.lines.size() <= capacityOf(r) && r.naturalWidthMm <= inner + 1e-6;
             };
@@ -401,7 +512,7 @@ private:
                 FontSpec face = box.font;
                 face.stretch = stretch;
                 face.points = points;
-                return laidOut(text, face, inner, box.rightToLeft, false);
+                return laidOut(text, face, inner, box.rightToLeft, box.sizedToText);
             };
             if (!fits(l)) {
                 // The widest stretch at which the text fits, down to the floor.
@@ -413,16 +524,6 @@ private:
                             lo = mid;
                         else
                             hi = mid - 1;
-                    }
-                } else {
-                    // Still too long at the floor: a smaller size, down to 60 %, if one holds
-                    // the whole text; otherwise the usual size, cut at the box.
-                    for (int step = 1; step <= 8; ++step) {
-                        const double points = box.font.points * (1 - 0.05 * step);
-                        if (fits(at(lo, points))) {
-                            out.face.points = points;
-                            break;
-                        }
                     }
                 }
                 out.face.stretch = lo;
@@ -444,38 +545,28 @@ private:
     // Sets the baseline of the first line. A text the box holds whole keeps the ink of its
     // letters inside the box: the line moves up into the room above its tallest letter, then
     // down into the room below its lowest; a single line whose ink is taller than the box is
-    // set smaller. A text that does not fit keeps the usual place, and its lines that fall
-    // wholly below the box are left out.
+    // set smaller. A text that does not fit keeps the lines the box holds, placed the same way.
     void setBaseline(ReportEngine::Fitted& out, const TextBox& box, double widthMm, bool whole,
                      int capacity) {
         using namespace layout;
         const double h = box.mm.height();
         const double lineH = out.lineHeightMm;
         const double widthPx = std::max(1.0, (widthMm - 2 * kInsetXMm) * kPxPerMm);
+        // A text longer than the box keeps the lines that stand whole in it: a line cut through
+        // would show the tops of its letters over whatever lies below the box.
+        if (!whole)
+            out.lines = out.lines.mid(0, capacity);
         auto shape = [&](int i) {
             return shapeLine(out.lines[i], out.face, box.halign, box.rightToLeft, widthPx);
         };
         const int n = int(out.lines.size());
-        const int centred = whole ? n : std::min(n, capacity);
+        const int centred = n;
         auto defaultBaseline = [&] {
             const ShapedLine first = shape(0);
             const double slotTop = box.vcenter ? (h - centred * lineH) / 2 : kInsetYMm;
             return slotTop + (lineH - first.height / kPxPerMm) / 2 + first.ascent / kPxPerMm;
         };
         double baseline = defaultBaseline();
-        if (!whole) {
-            // Lines whose ink starts below the box would print nothing but hidden glyphs.
-            QStringList shown;
-            for (int i = 0; i < n; ++i) {
-                const ShapedLine s = shape(i);
-                const double top = baseline + i * lineH - s.inkAbove / kPxPerMm;
-                if (top < h - 1e-6)
-                    shown.append(out.lines[i]);
-            }
-            out.lines = shown;
-            out.baselineMm = baseline;
-            return;
-        }
         auto inkExtent = [&](double b, double& top, double& bottom) {
             top = h;
             bottom = 0;
@@ -510,44 +601,274 @@ private:
         out.baselineMm = baseline;
     }
 
+    enum class Role { Label, Dots, Value };
+    static Role roleOf(const TextBox& box) {
+        if (box.content.kind != Content::Literal)
+            return Role::Value;
+        const QString& t = box.content.text;
+        return !t.isEmpty() && t.count(QLatin1Char('.')) == t.size() ? Role::Dots : Role::Label;
+    }
+
+    // Boxes that share a stretch of both axes (touching is not sharing).
+    static bool overlap(const QRectF& a, const QRectF& b) {
+        return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) > 0.01 &&
+               std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 0.01;
+    }
+    // Boxes that share rows and overlap or touch side by side: their letters can meet.
+    static bool besides(const QRectF& a, const QRectF& b) {
+        return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) > -0.01 &&
+               std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 0.01;
+    }
+
+    // The room a label may take beside its box when it does not fit at the labels' narrowest
+    // stretch: on its open side (left of a right-aligned label, both sides of a centred one, right
+    // of a left-aligned one), up to the nearest other label, rectangle or framed box beside it,
+    // and never past the printable area.
+    QRectF labelRoom(const Band& band, const TextBox& box) const {
+        double left = 0, right = m_doc.printable().width();
+        auto fence = [&](const QRectF& other) {
+            if (std::min(other.bottom(), box.mm.bottom()) - std::max(other.top(), box.mm.top()) <=
+                0.01)
+                return;
+            if (other.right() <= box.mm.left() + 0.01)
+                left = std::max(left, other.right());
+            else if (other.left() >= box.mm.right() - 0.01)
+                right = std::min(right, other.left());
+        };
+        for (const TextBox& other : band.texts)
+            if (&other != &box && (roleOf(other) == Role::Label || other.frame))
+                fence(other.mm);
+        for (const RectBox& r : band.rects)
+            fence(r.mm);
+        QRectF room = box.mm;
+        if (box.halign & (Qt::AlignRight | Qt::AlignHCenter))
+            room.setLeft(std::min(box.mm.left(), left));
+        if (box.halign & (Qt::AlignLeft | Qt::AlignHCenter))
+            room.setRight(std::max(box.mm.right(), right));
+        return room;
+    }
+
+    // A label condensed below the labels' floor takes the room it needs beside its box.
+    TextBox widenedLabel(const Band& band, const TextBox& box, const QString& text) {
+        const ReportEngine::Fitted f = fitted(text, box, box.mm.width());
+        if (f.face.stretch >= layout::kMinLabelStretch || box.sizedToText || box.frame)
+            return box;
+        FontSpec face = box.font;
+        face.stretch = layout::kMinLabelStretch;
+        const double need = laidOut(text, face, 1e6, box.rightToLeft, true).naturalWidthMm +
+                            2 * layout::kInsetXMm + 0.05;
+        const QRectF room = labelRoom(band, box);
+        TextBox wide = box;
+        const double grow = std::min(need, room.width()) - box.mm.width();
+        if (grow <= 0)
+            return box;
+        if (box.halign & Qt::AlignHCenter) {
+            const double l = std::min(grow / 2, box.mm.left() - room.left());
+            const double r = std::min(grow - l, room.right() - box.mm.right());
+            wide.mm.adjust(-(grow - r), 0, r, 0);
+        } else if (box.halign & Qt::AlignRight) {
+            wide.mm.setLeft(box.mm.left() - grow);
+        } else {
+            wide.mm.setRight(box.mm.right() + grow);
+        }
+        return wide;
+    }
+
+    // The part of a value's (or a dotted line's) box that stays clear of its neighbours: of the
+    // ink of labels, rectangles and framed boxes it shares room with; of the place of a value
+    // whose box it reaches into from the right (that value's text ends at its own right edge);
+    // and, for boxes stacked one over the other, of the other box's rows. A value placed there
+    // never prints over a neighbour; a centred value is centred in it, away from the neighbour.
+    QRectF clearRoom(int k, const QList<const TextBox*>& boxes, const QList<PreparedItem>& items,
+                     const QList<QRectF>& rects, const QPointF& origin) const {
+        const TextBox& box = *boxes[k];
+        QRectF room = box.mm;
+        const Role role = roleOf(box);
+        auto verticalOnly = [](const QRectF& a, const QRectF& b) {
+            const double h = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+            const double w = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
+            return h < 0.5 * std::min(a.height(), b.height()) &&
+                   w > 0.5 * std::min(a.width(), b.width());
+        };
+        auto avoidInk = [&](const QRectF& ink) {
+            if (ink.isEmpty() ||
+                std::min(ink.bottom(), room.bottom()) - std::max(ink.top(), room.top()) <= 0)
+                return;
+            if (ink.center().x() >= room.center().x())
+                room.setRight(std::min(room.right(), ink.left() - layout::kClearanceMm));
+            else
+                room.setLeft(std::max(room.left(), ink.right() + layout::kClearanceMm));
+        };
+        for (int j = 0; j < boxes.size(); ++j) {
+            const TextBox& other = *boxes[j];
+            if (j == k || !besides(box.mm, other.mm))
+                continue;
+            if (verticalOnly(box.mm, other.mm)) {
+                // The rows both boxes claim are shared out in the middle.
+                if (box.mm.top() < other.mm.top())
+                    room.setBottom(std::min(room.bottom(), (other.mm.top() + box.mm.bottom()) / 2));
+                else
+                    room.setTop(std::max(room.top(), (box.mm.top() + other.mm.bottom()) / 2));
+                continue;
+            }
+            const Role otherRole = roleOf(other);
+            if (otherRole == Role::Label || other.frame ||
+                (role == Role::Dots && otherRole == Role::Value)) {
+                avoidInk(layout::inkRect(items[j]).translated(-origin));
+            } else if (otherRole == Role::Value && box.mm.right() > other.mm.right() + 0.01) {
+                room.setLeft(std::max(room.left(),
+                                      other.mm.right() - layout::kInsetXMm + layout::kClearanceMm));
+            }
+        }
+        for (const QRectF& r : rects) // a frame around the box is no neighbour
+            if (overlap(box.mm, r) && !r.contains(box.mm.center()))
+                avoidInk(r.adjusted(-layout::kFrameMm / 2, 0, layout::kFrameMm / 2, 0));
+        if (room.width() < 2 * layout::kInsetXMm + 0.5)
+            room.setWidth(2 * layout::kInsetXMm + 0.5);
+        return room;
+    }
+
     void place(const Band& band, double x, bool advance = true) {
         PreparedPage& page = m_out.pages[m_page];
         const QPointF origin(m_doc.margin + x, m_doc.margin + m_y);
+        QList<QRectF> rects;
         for (const RectBox& r : band.rects) {
             PreparedItem item;
             item.kind = PreparedItem::Rect;
             item.mm = r.mm.translated(origin);
             page.items.append(item);
+            rects.append(r.mm);
         }
+        const qsizetype first = page.items.size();
+        QList<const TextBox*> boxes;
+        QList<QString> texts;
         for (const TextBox& box : band.texts) {
-            PreparedItem item;
-            item.kind = PreparedItem::Text;
-            item.mm = box.mm.translated(origin);
-            item.font = box.font;
-            item.halign = box.halign;
-            item.vcenter = box.vcenter;
-            item.frame = box.frame;
-            item.frameStyle = box.frameStyle;
-            item.background = box.background;
-            item.rightToLeft = box.rightToLeft;
             const QString text = contentText(box.content);
-            double width = box.mm.width();
-            if (box.sizedToText) {
-                // One line; the right edge stays where it is and the box takes the text's width.
-                const layout::Result l =
-                    laidOut(text, box.font, width - 2 * layout::kInsetXMm, box.rightToLeft, true);
-                width = l.naturalWidthMm + 2 * layout::kInsetXMm;
-                item.mm.setLeft(item.mm.right() - width);
-            }
-            const ReportEngine::Fitted f = fitted(text, box, width);
-            item.font = f.face;
-            item.lines = f.lines;
-            item.lineHeightMm = f.lineHeightMm;
-            item.baselineMm = f.baselineMm;
-            page.items.append(item);
+            boxes.append(&box);
+            texts.append(text);
+            page.items.append(item(box,
+                                   roleOf(box) == Role::Label ? widenedLabel(band, box, text) : box,
+                                   text, origin, rects));
         }
+        // Values and dotted lines give way to their neighbours.
+        QList<PreparedItem> placed = page.items.mid(first);
+        for (int k = 0; k < boxes.size(); ++k) {
+            const TextBox& box = *boxes[k];
+            if (roleOf(box) == Role::Label || box.frame || box.sizedToText || texts[k].isEmpty())
+                continue;
+            const QRectF room = clearRoom(k, boxes, placed, rects, origin);
+            if (room == box.mm)
+                continue;
+            TextBox narrow = box;
+            narrow.mm = room;
+            QString text = texts[k];
+            if (roleOf(box) == Role::Dots) {
+                // A dotted line is shortened, never condensed.
+                FontSpec face = box.font;
+                while (text.size() > 1 &&
+                       laidOut(text, face, 1e6, box.rightToLeft, true).naturalWidthMm >
+                           room.width() - 2 * layout::kInsetXMm)
+                    text.chop(std::max<qsizetype>(1, text.size() / 40));
+            }
+            page.items[first + k] = item(narrow, narrow, text, origin, rects);
+        }
+        shareBaselines(page, first);
         if (advance)
             m_y += band.height;
+    }
+
+    // The one-line texts of a line of boxes (one top, height, size and vertical alignment) stand
+    // on one baseline: the one nearest their own places that keeps every letter inside its box.
+    static void shareBaselines(PreparedPage& page, qsizetype first) {
+        using namespace layout;
+        QHash<QString, QList<qsizetype>> lines;
+        for (qsizetype i = first; i < page.items.size(); ++i) {
+            const PreparedItem& it = page.items[i];
+            if (it.kind == PreparedItem::Text && it.lines.size() == 1 && it.baselineMm >= 0)
+                lines[QStringLiteral("%1|%2|%3|%4")
+                          .arg(it.mm.top())
+                          .arg(it.mm.height())
+                          .arg(it.font.points)
+                          .arg(it.vcenter)]
+                    .append(i);
+        }
+        for (const QList<qsizetype>& line : std::as_const(lines)) {
+            if (line.size() < 2)
+                continue;
+            struct Ink {
+                qsizetype item;
+                double above, below;
+            };
+            QList<Ink> inked;
+            for (qsizetype i : line) {
+                const PreparedItem& it = page.items[i];
+                const ShapedLine s =
+                    shapeLine(it.lines[0], it.font, it.halign, it.rightToLeft,
+                              std::max(1.0, (it.mm.width() - 2 * kInsetXMm) * kPxPerMm));
+                if (s.inkAbove != 0 || s.inkBelow != 0)
+                    inked.append({i, s.inkAbove / kPxPerMm, s.inkBelow / kPxPerMm});
+            }
+            // Where the letters of all cannot stand inside the boxes on one baseline, the tallest
+            // text keeps its own place and the others share theirs.
+            const double h = page.items[line[0]].mm.height();
+            double above = 0, below = 0, sum = 0;
+            while (inked.size() >= 2) {
+                above = below = sum = 0;
+                for (const Ink& k : inked) {
+                    above = std::max(above, k.above);
+                    below = std::max(below, k.below);
+                    sum += page.items[k.item].baselineMm;
+                }
+                if (above + below <= h)
+                    break;
+                inked.erase(
+                    std::max_element(inked.begin(), inked.end(), [](const Ink& a, const Ink& b) {
+                        return a.above + a.below < b.above + b.below;
+                    }));
+            }
+            if (inked.size() < 2)
+                continue;
+            const double baseline = std::clamp(sum / double(inked.size()), above, h - below);
+            for (const Ink& k : inked)
+                page.items[k.item].baselineMm = baseline;
+        }
+    }
+
+    PreparedItem item(const TextBox& box, const TextBox& at, const QString& text,
+                      const QPointF& origin, const QList<QRectF>& rects) {
+        PreparedItem item;
+        item.kind = PreparedItem::Text;
+        item.mm = at.mm.translated(origin);
+        item.font = box.font;
+        item.halign = box.halign;
+        item.vcenter = box.vcenter;
+        item.frame = box.frame;
+        item.frameStyle = box.frameStyle;
+        item.background = box.background;
+        item.rightToLeft = box.rightToLeft;
+        double width = at.mm.width();
+        TextBox fitBox = at;
+        if (box.sizedToText) {
+            // One line; the right edge stays where it is and the box takes the text's width, up
+            // to the left side of the frame around it (the receipt's): a longer text is
+            // condensed, then cut there.
+            const layout::Result l =
+                laidOut(text, box.font, width - 2 * layout::kInsetXMm, box.rightToLeft, true);
+            width = l.naturalWidthMm + 2 * layout::kInsetXMm;
+            double limit = -m_doc.margin - (origin.x() - m_doc.margin);
+            for (const QRectF& r : rects)
+                if (r.contains(QPointF(box.mm.right() - 0.01, box.mm.center().y())))
+                    limit = std::max(limit, r.left() + layout::kFrameMm);
+            width = std::min(width, box.mm.right() - limit);
+            item.mm.setLeft(item.mm.right() - width);
+            fitBox.mm.setLeft(fitBox.mm.right() - width);
+        }
+        const ReportEngine::Fitted f = fitted(text, fitBox, width);
+        item.font = f.face;
+        item.lines = f.lines;
+        item.lineHeightMm = f.lineHeightMm;
+        item.baselineMm = f.baselineMm;
+        return item;
     }
 
     ReportEngine& m_engine;

@@ -35,9 +35,13 @@ inline constexpr double kInsetYMm = 1.0 / 96.0 * 25.4;  // and 1/96 inch down fr
 inline constexpr double kLeadingMm = 2.0 / 96.0 * 25.4; // extra space between lines
 inline constexpr double kFrameMm = 1.0 / 96.0 * 25.4;   // frame and outline width
 // The narrowest a box's text is condensed to, in percent of its face's width: narrower, the
-// letters no longer read as the face. A text still too long is set smaller, down to 60 % of its
-// size, before the lines that still do not fit are cut.
-inline constexpr int kMinStretch = 60;
+// letters no longer read as the face. A text still too long keeps its size and is cut at its box.
+inline constexpr int kMinStretch = 75;
+// The narrowest a fixed label is condensed to: a label that needs more takes room beside its
+// box, on its open side, from the values and dotted lines there (they give way to it).
+inline constexpr int kMinLabelStretch = 85;
+// The clear space kept between a value's letters and a neighbour's ink.
+inline constexpr double kClearanceMm = 0.8;
 QFont font(const FontSpec& face); // sized in pixels of the 1200-dpi layout, at the face's stretch
 // Breaks a text into lines for a box of the given inner width; a single-line layout gives the
 // natural width instead. Heights and widths in millimetres.
@@ -56,10 +60,14 @@ struct ShapedLine {
     double ascent = 0;
     double inkAbove = 0; // ink above the baseline (0 for a line without ink)
     double inkBelow = 0; // ink below the baseline
-    QRectF underline;    // empty when the face is not underlined
+    double inkLeft = 0;  // the ink's left and right edges from the line's left end
+    double inkRight = 0;
+    QRectF underline; // empty when the face is not underlined
 };
 ShapedLine shapeLine(const QString& text, const FontSpec& face, Qt::Alignment halign,
                      bool rightToLeft, double widthPx);
+// The ink of a prepared text item's letters, in millimetres on the page (empty without ink).
+QRectF inkRect(const PreparedItem& item);
 } // namespace layout
 
 // Prepares documents from their bindings into pages of primitives.

@@ -4,6 +4,7 @@
 #include "fonts/Fonts.h"
 #include "reports/Documents.h"
 #include "reports/Reports.h"
+#include "tools/SampleData.h"
 
 #include <QAbstractItemModel>
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QToolBar>
 
 using namespace zarvik;
@@ -75,6 +77,46 @@ double inkTop(const PreparedItem& item, int line) {
         item.lines[line], item.font, item.halign, item.rightToLeft,
         std::max(1.0, (item.mm.width() - 2 * layout::kInsetXMm) * layout::kPxPerMm));
     return item.baselineMm + line * item.lineHeightMm - shaped.inkAbove / layout::kPxPerMm;
+}
+
+// What a page prints, as rectangles in millimetres on the paper: the ink of each text item's
+// letters, and the rules of each rectangle and framed box (four thin bands).
+struct Ink {
+    QRectF mm;
+    int item = 0;
+    bool rule = false;
+};
+QList<Ink> inkOf(const PreparedPage& page) {
+    QList<Ink> out;
+    const double w = layout::kFrameMm;
+    for (int i = 0; i < page.items.size(); ++i) {
+        const PreparedItem& item = page.items[i];
+        if (item.kind == PreparedItem::Text) {
+            const QRectF ink = layout::inkRect(item);
+            if (!ink.isEmpty())
+                out.append({ink, i, false});
+        }
+        if (item.kind == PreparedItem::Rect || item.frame) {
+            const QRectF r = item.mm;
+            for (const QRectF& rule :
+                 {QRectF(r.left() - w / 2, r.top() - w / 2, r.width() + w, w),
+                  QRectF(r.left() - w / 2, r.bottom() - w / 2, r.width() + w, w),
+                  QRectF(r.left() - w / 2, r.top() - w / 2, w, r.height() + w),
+                  QRectF(r.right() - w / 2, r.top() - w / 2, w, r.height() + w)})
+                out.append({rule, i, true});
+        }
+    }
+    return out;
+}
+
+// The fixed labels of a document description, by their text, with the box each stands in.
+QHash<QString, TextBox> labelsOf(const ReportDocument& doc) {
+    QHash<QString, TextBox> out;
+    for (const Band& band : doc.bands)
+        for (const TextBox& box : band.texts)
+            if (box.content.kind == Content::Literal && !box.content.text.startsWith(".."))
+                out.insert(box.content.text, box);
+    return out;
 }
 
 } // namespace
@@ -389,6 +431,168 @@ private slots:
         }
         QVERIFY(boxes > 0);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    }
+
+    void stressRegisterKeepsEveryValueOffItsNeighbours_data() { sixDocuments(); }
+    void stressRegisterKeepsEveryValueOffItsNeighbours() {
+        // Every field at its full width, in Arabic, Latin letters, mixed, and empty: no ink of
+        // one box meets the ink of another or a rule (beyond a box's own frame), and no ink leaves
+        // the paper. The one run-over the documents allow: the receipt's school name may run
+        // over the commune beside it.
+        QFETCH(int, document);
+        fillStressData(program->databasePath(), 4);
+        start({});
+        reports->frxDBDataset4->range = ReportBinding::AllFromFirst;
+        const QList<const ReportDocument*> docs{&reports->frxReport1, &reports->frxReport2,
+                                                &reports->frxReport3, &reports->frxReport4,
+                                                &reports->frxReport5, &reports->frxReport6};
+        b->first();
+        reports->frxDBDataset5->range = ReportBinding::CurrentRow;
+        const PreparedDocument d = reports->prepare(*docs[document], today);
+        QVERIFY(d.rowsPrinted >= 1);
+        const QString school = program->scalar("SELECT NomEtab FROM INFO");
+        const QString commune = program->scalar("SELECT Commune FROM INFO");
+        QStringList faults;
+        int checked = 0;
+        for (const PreparedPage& page : d.pages) {
+            const QList<Ink> ink = inkOf(page);
+            const QRectF paper(QPointF(0, 0), page.paperMm);
+            for (int a = 0; a < ink.size(); ++a) {
+                const PreparedItem& first = page.items[ink[a].item];
+                if (!paper.contains(ink[a].mm))
+                    faults.append(QStringLiteral("off the paper: %1").arg(first.text()));
+                if (ink[a].rule)
+                    continue;
+                ++checked;
+                for (int c = 0; c < ink.size(); ++c) {
+                    if (c == a || ink[c].item == ink[a].item || (!ink[c].rule && c < a))
+                        continue;
+                    const QRectF both = ink[a].mm.intersected(ink[c].mm);
+                    if (both.width() < 0.05 || both.height() < 0.05)
+                        continue;
+                    const PreparedItem& second = page.items[ink[c].item];
+                    const QSet<QString> pair{first.text(), second.text()};
+                    if (document == 3 && pair == QSet<QString>{school, commune})
+                        continue;
+                    faults.append(QStringLiteral("%1 | %2 at %3,%4 mm")
+                                      .arg(first.text(), ink[c].rule ? "(rule)" : second.text())
+                                      .arg(both.left(), 0, 'f', 1)
+                                      .arg(both.top(), 0, 'f', 1));
+                }
+            }
+        }
+        QVERIFY(checked > 10);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        if (document == 3) {
+            // The school's name, condensed and cut, stays within its receipt's frame.
+            for (const PreparedItem& i : d.pages[0].items)
+                if (i.text() == school) {
+                    const double column = std::fmod(i.mm.left() - 10, 70.0);
+                    QVERIFY2(column >= 1 - 1e-6, qPrintable(QString::number(column)));
+                    QVERIFY(i.font.stretch >= layout::kMinStretch);
+                }
+        }
+    }
+
+    void labelsKeepTheirSizeAndWidth_data() {
+        QTest::addColumn<int>("document");
+        QTest::addColumn<bool>("stress");
+        for (int i = 0; i < 6; ++i) {
+            QTest::newRow(qPrintable(QStringLiteral("frxReport%1 sample").arg(i + 1)))
+                << i << false;
+            QTest::newRow(qPrintable(QStringLiteral("frxReport%1 stress").arg(i + 1))) << i << true;
+        }
+    }
+    void labelsKeepTheirSizeAndWidth() {
+        // Every fixed label prints at its own size, condensed to no less than 85 % of its
+        // face's width, and the labels of one line (one top, height and size) share a baseline.
+        QFETCH(int, document);
+        QFETCH(bool, stress);
+        if (stress) {
+            fillStressData(program->databasePath(), 1);
+            start({});
+        } else {
+            start(kSchool + ";" + beneficiaries(3));
+        }
+        const PreparedDocument d = prepareDocument(document);
+        const QList<ReportDocument> docs{
+            nominalList(),    nominalListByCategory(), nominalListByEstablishment(),
+            filingReceipts(), informationForm01(),     partialForm02()};
+        const QHash<QString, TextBox> labels = labelsOf(docs[document]);
+        QStringList faults;
+        int smallest = 100;
+        QMap<QString, QList<double>> baselines; // by line: top, height, size
+        for (const PreparedItem& i : d.pages[0].items) {
+            if (i.kind != PreparedItem::Text || !labels.contains(i.text()))
+                continue;
+            const TextBox& box = labels[i.text()];
+            smallest = std::min(smallest, i.font.stretch);
+            if (i.font.stretch < layout::kMinLabelStretch || i.font.points != box.font.points)
+                faults.append(QStringLiteral("%1: %2 %, %3 pt of %4")
+                                  .arg(i.text())
+                                  .arg(i.font.stretch)
+                                  .arg(i.font.points)
+                                  .arg(box.font.points));
+            if (!box.vcenter)
+                baselines[QStringLiteral("%1 %2 %3")
+                              .arg(i.mm.top())
+                              .arg(box.mm.height())
+                              .arg(box.font.points)]
+                    .append(i.mm.top() + i.baselineMm);
+        }
+        QCOMPARE(smallest <= 100, !labels.isEmpty() || document == 5);
+        for (auto it = baselines.constBegin(); it != baselines.constEnd(); ++it) {
+            const auto [low, high] = std::minmax_element(it->begin(), it->end());
+            if (*high - *low > 0.3)
+                faults.append(QStringLiteral("line %1: baselines %2 mm apart")
+                                  .arg(it.key())
+                                  .arg(*high - *low));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    void lamAlefDrawsAsBefore() {
+        // The lam-alef composite drawn in place of the joined pair leaves the page as it was:
+        // painted with the face's own two glyphs, the same pixels.
+        const FontSpec face{QStringLiteral("Traditional Arabic"), 16, FontStyle::Bold};
+        const QString text = QStringLiteral("الولاية للأم لإسناد");
+        const layout::ShapedLine joined =
+            layout::shapeLine(text, face, Qt::AlignRight, false, 40 * layout::kPxPerMm);
+        QTextLayout tl(text, layout::font(face));
+        QTextOption opt;
+        opt.setTextDirection(Qt::LeftToRight);
+        opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        tl.setTextOption(opt);
+        tl.beginLayout();
+        tl.createLine().setLineWidth(40 * layout::kPxPerMm);
+        tl.endLayout();
+        const QList<QGlyphRun> pairs = tl.glyphRuns();
+        qsizetype glyphsJoined = 0, glyphsPairs = 0;
+        for (const QGlyphRun& r : joined.runs)
+            glyphsJoined += r.glyphIndexes().size();
+        for (const QGlyphRun& r : pairs)
+            glyphsPairs += r.glyphIndexes().size();
+        QCOMPARE(glyphsJoined, glyphsPairs - 3); // three pairs became three glyphs
+        auto paint = [](const QList<QGlyphRun>& runs) {
+            QImage image(2000, 400, QImage::Format_Grayscale8);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.scale(0.4, 0.4);
+            for (const QGlyphRun& r : runs)
+                p.drawGlyphRun(QPointF(0, 500), r);
+            p.end();
+            return image;
+        };
+        const QImage a = paint(joined.runs), b = paint(pairs);
+        qint64 differ = 0, ink = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const int pa = qGray(a.pixel(x, y)), pb = qGray(b.pixel(x, y));
+                ink += pb < 128;
+                differ += qAbs(pa - pb) > 64;
+            }
+        QVERIFY(ink > 1000);
+        QVERIFY2(differ < ink / 100, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(ink)));
     }
 
     void everyLabelWordInThePdf_data() { sixDocuments(); }

@@ -1,6 +1,8 @@
 // Prepares the six documents over a sample register and writes each to a PDF.
-// Usage: zarvik-reports OUTDIR [ROWS] [--preview]   (headless: QT_QPA_PLATFORM=offscreen)
-// With --preview each document also opens in the preview window, one after the other.
+// Usage: zarvik-reports OUTDIR [ROWS] [--preview] [--stress]   (headless:
+// QT_QPA_PLATFORM=offscreen) With --preview each document also opens in the preview window, one
+// after the other; with
+// --stress the register holds every field at its full width (at most 8 rows).
 #include "data/DataSet.h"
 #include "data/Dialogs.h"
 #include "data/Password.h"
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QStringList args = app.arguments();
     const bool preview = args.contains(QStringLiteral("--preview"));
+    const bool stress = args.contains(QStringLiteral("--stress"));
     const int rows = argc > 2 && !QString::fromLocal8Bit(argv[2]).startsWith(QLatin1String("--"))
                          ? std::atoi(argv[2])
                          : 300;
@@ -33,7 +36,10 @@ int main(int argc, char** argv) {
     registerFonts();
     QTemporaryDir dir;
     createDatabaseFile(dir.filePath("DB5000.db"), password::configured());
-    fillSampleData(dir.filePath("DB5000.db"), rows);
+    if (stress)
+        fillStressData(dir.filePath("DB5000.db"), std::min(rows, 8));
+    else
+        fillSampleData(dir.filePath("DB5000.db"), rows);
     ScriptedDialogs dialogs;
     if (!preview)
         setDialogs(&dialogs);
@@ -46,7 +52,9 @@ int main(int argc, char** argv) {
     for (const ReportDocument* doc : docs) {
         DataSet* b = module.BenefisTable;
         b->setFiltered(false);
-        if (doc == &reports.frxReport2) {
+        if (stress) {
+            // every row of the stress register in every document
+        } else if (doc == &reports.frxReport2) {
             b->setFilter("(Categ='يتيم')");
             b->setFiltered(true);
         } else if (doc == &reports.frxReport3) {
