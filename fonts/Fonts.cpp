@@ -1,11 +1,12 @@
 #include "fonts/Fonts.h"
 
-#include <QFile>
-#include <QFontDatabase>
+#include "fonts/FontsPlatform.h"
 
 namespace zarvik {
 
-QStringList fontFamilies(const QString& name, FontUse use) {
+namespace {
+
+QStringList standIns(const QString& name, FontUse use) {
     const QString n = name.toLower();
     // On paper the Arabic is Noto Sans Arabic throughout; in the windows the narrower Kacst
     // faces keep captions sized for the Windows fonts within their buttons and labels.
@@ -27,6 +28,18 @@ QStringList fontFamilies(const QString& name, FontUse use) {
     return {name, QStringLiteral("DejaVu Sans")};
 }
 
+} // namespace
+
+QStringList fontFamilies(const QString& name, FontUse use) {
+    // Where the system has the face itself (Windows), it comes first and the stand-ins only
+    // fill in letters it lacks.
+    if (!systemHasFace(name))
+        return standIns(name, use);
+    QStringList families = QStringList{name} + standIns(name, use);
+    families.removeDuplicates();
+    return families;
+}
+
 QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold) {
     QFont f;
     f.setFamilies(fontFamilies(windowsName, FontUse::Window));
@@ -34,7 +47,8 @@ QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold) {
     f.setBold(bold);
     // Traditional Arabic is a narrow face; its stand-in is drawn a little condensed so that
     // labels keep to their boxes as they do with the original.
-    if (windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0)
+    if (windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0 &&
+        !systemHasFace(windowsName))
         f.setStretch(90);
     return f;
 }
@@ -53,8 +67,9 @@ qreal lineSpacingFactor(const QString& windowsName) {
     // letters reach about 0.85 em up and 0.45 em down, so only a deep tail standing over a tall
     // letter can meet the line below; a label in a one-line box is placed by its ink, not by
     // this line.
-    if (windowsName.compare(QLatin1String("Simplified Arabic"), Qt::CaseInsensitive) == 0 ||
-        windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0)
+    if ((windowsName.compare(QLatin1String("Simplified Arabic"), Qt::CaseInsensitive) == 0 ||
+         windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0) &&
+        !systemHasFace(windowsName))
         return 0.58;
     return 1.0;
 }
@@ -64,10 +79,7 @@ void registerFonts() {
     if (done)
         return;
     done = true;
-    for (const char* file :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        if (QFile::exists(QString::fromLatin1(file)))
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    registerPlatformFonts();
 }
 
 } // namespace zarvik

@@ -1,3 +1,4 @@
+#include "KillSelf.h"
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
@@ -8,9 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace zarvik;
 using namespace zarvik::test;
@@ -98,7 +97,7 @@ const QStringList kFourSets{"BenefisTable", "CategorieTable", "EtablisTable", "I
 const QStringList kFiveSets = kFourSets + QStringList{"RakmanaTable"};
 
 // The child process of the kill test: runs one command over a program folder and kills itself
-// with SIGKILL when the step named in ZARVIK_KILL_AT is reached.
+// abruptly when the step named in ZARVIK_KILL_AT is reached.
 int runKilledChild(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[2]);
@@ -108,7 +107,7 @@ int runKilledChild(int argc, char** argv) {
         if (killAt == step) {
             std::printf("killed at %s\n", step);
             std::fflush(stdout);
-            ::kill(::getpid(), SIGKILL);
+            killSelf();
         }
     });
     ScriptedDialogs answers;
