@@ -2,6 +2,8 @@
 
 #include "fonts/FontsPlatform.h"
 
+#include <QStringList>
+
 namespace zarvik {
 
 namespace {

@@ -24,7 +24,7 @@ export started
 bash "$root/scripts/install-deps.sh"
 wanted=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 xvfb xauth openbox x11-utils imagemagick
-    dpkg-dev tcl zip unzip xz-utils fontconfig)
+    xdotool dpkg-dev tcl zip unzip xz-utils fontconfig)
 missing=()
 for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -42,6 +42,8 @@ mkdir -p "$cache/src"
 cp "$here/mingw64.cmake" "$cache/mingw64.cmake"
 toolchain="$cache/mingw64.cmake"
 gccversion=$($triple-g++-posix -dumpfullversion)
+# The compiler's own DLLs (libstdc++, libgcc) and the MinGW runtime's (winpthread).
+gccdir=$(dirname "$($triple-g++-posix -print-libgcc-file-name)")
 
 # --- 2a. The libraries -----------------------------------------------------------------------
 sqliteversion=$(installed_version libsqlite3-dev)
@@ -100,7 +102,7 @@ fi
 export PKG_CONFIG_LIBDIR="$libs/lib/pkgconfig"
 export PKG_CONFIG_PATH=
 # Wine runs the cross-built programs: the tools of the build, and the test programs.
-export ZARVIK_WINE_PATH="$qt/bin;$libs/bin;/usr/lib/gcc/$triple/$(basename "$(dirname "$($triple-g++-posix -print-libgcc-file-name)")");/usr/$triple/lib"
+export ZARVIK_WINE_PATH="$qt/bin;$libs/bin;$gccdir;/usr/$triple/lib"
 export WINEPREFIX=${ZARVIK_WINEPREFIX:-$cache/wineprefix}
 say "Preparing the Wine prefix $WINEPREFIX"
 bash "$here/wine-run" --init
@@ -125,7 +127,7 @@ cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$pkg/plugins/styles/"
 cp /usr/share/qt6/translations/qtbase_ar.qm "$pkg/translations/"
 printf '[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n' >"$pkg/qt.conf"
 bash "$here/fonts.sh" "$pkg/fonts"
-searchpath=("$qt/bin" "$libs/bin" "/usr/lib/gcc/$triple/$gccversion-posix" "/usr/lib/gcc/$triple/${gccversion%%.*}-posix" "/usr/$triple/lib")
+searchpath=("$qt/bin" "$libs/bin" "$gccdir" "/usr/$triple/lib")
 deploy() {
     local dll file dir
     for dll in $($triple-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'); do
