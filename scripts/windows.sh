@@ -108,10 +108,12 @@ say "Preparing the Wine prefix $WINEPREFIX"
 bash "$here/wine-run" --init
 
 say "Building the program and its tests for Windows"
+# Warnings are errors in the Linux test build; this optimised build would also stop on GCC's
+# false "may be used uninitialized" of a std::optional.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt;$libs" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DZARVIK_BENCH=OFF \
-    -DZARVIK_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run" >/dev/null
+    -DZARVIK_WERROR=OFF -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
 # The portable folder: the program, the DLLs it loads (found by walking the imports), Qt's

@@ -7,9 +7,9 @@ set(CMAKE_CXX_COMPILER ${ZARVIK_MINGW}-g++-posix)
 set(CMAKE_RC_COMPILER ${ZARVIK_MINGW}-windres)
 set(CMAKE_AR ${ZARVIK_MINGW}-gcc-ar-posix)
 set(CMAKE_RANLIB ${ZARVIK_MINGW}-gcc-ranlib-posix)
-# The cache's prefixes (Qt and the libraries) come through CMAKE_PREFIX_PATH; they and the
-# MinGW sysroot are searched for libraries and headers, the host for programs.
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${ZARVIK_MINGW})
+# The MinGW sysroot and the cache's prefixes (Qt and the libraries, given in CMAKE_PREFIX_PATH)
+# are searched for libraries, headers and packages; the host for programs.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${ZARVIK_MINGW} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -8,6 +8,11 @@ work=$ZARVIK_SMOKE_WORK
 shots=$ZARVIK_SMOKE_SHOTS
 winwork="Z:${work//\//\\}"
 step=0
+# Points on the 1366x768 screen: the register's menu bar (maximized window) and the preview's
+# PDF button.
+menu_y=${ZARVIK_SMOKE_MENU_Y:-28}
+pdf_x=${ZARVIK_SMOKE_PDF_X:-1200}
+pdf_y=${ZARVIK_SMOKE_PDF_Y:-60}
 
 openbox >/dev/null 2>&1 &
 sleep 1
@@ -15,12 +20,33 @@ sleep 1
 fail() {
     echo "SMOKE FAILED: $*" >&2
     shot failure || true
-    xdotool search --onlyvisible --name . getwindowname %@ >&2 2>/dev/null || true
+    for w in $(windows_now); do xdotool getwindowname "$w" >&2 || true; done
     exit 1
 }
 shot() {
     step=$((step + 1))
     import -window root "$shots/$(printf %02d "$step")-$1.png"
+}
+# The program's visible windows (Wine gives each the class of its executable).
+windows_now() { xdotool search --onlyvisible --class zarvik.exe 2>/dev/null | sort || true; }
+# Waits for a visible window of the program that was not among BEFORE; prints its id.
+new_window() {
+    local before=$1 limit=${2:-30} w
+    for _ in $(seq $((limit * 5))); do
+        for w in $(windows_now); do
+            grep -qx "$w" <<<"$before" || { echo "$w"; return 0; }
+        done
+        sleep 0.2
+    done
+    return 1
+}
+# Waits until the window is no longer shown.
+closed() {
+    for _ in $(seq 150); do
+        windows_now | grep -qx "$1" || return 0
+        sleep 0.2
+    done
+    return 1
 }
 # Waits for a visible window whose title matches the pattern; prints its id.
 window() {
@@ -32,33 +58,36 @@ window() {
     done
     return 1
 }
-gone() {
-    local pattern=$1
-    for _ in $(seq 150); do
-        xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
+# Waits for a visible window of the program of the given size (the main menu's is fixed).
+window_sized() {
+    local w
+    for _ in $(seq $(($3 * 5))); do
+        for w in $(windows_now); do
+            xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: $1x$2" &&
+                { echo "$w"; return 0; }
+        done
         sleep 0.2
     done
     return 1
 }
-click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.5; }
-keys() { xdotool key --delay 80 "$@"; sleep 0.5; }
-# Types a file name into the file dialog that has just opened (the name box has the focus).
+click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.7; }
+keys() { xdotool key --delay 100 "$@"; sleep 0.5; }
+# Types a file name into a file dialog (its name box has the focus) and confirms it.
 choose_file() {
-    local dialog=$1 name=$2
-    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-    sleep 0.5
-    keys ctrl+a
-    xdotool type --delay 30 "$name"
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    sleep 0.7
+    xdotool type --delay 20 "$2"
     keys Return
 }
-# Presses Enter on the message box titled like the pattern, after its screenshot.
+# Waits for the message box that the last action opens, shows it, and presses Enter on it.
 answer() {
-    local pattern=$1 name=$2 w
-    w=$(window "$pattern" 60) || fail "no message box for $name"
-    sleep 0.5
+    local before=$1 name=$2 w
+    w=$(new_window "$before" 60) || fail "no message box: $name"
+    sleep 0.7
     shot "$name"
     xdotool windowactivate --sync "$w" 2>/dev/null || true
     keys Return
+    closed "$w" || fail "the message box stays: $name"
 }
 
 # --- start: the splash, then the main menu ------------------------------------------------------
@@ -74,7 +103,7 @@ xdotool search --onlyvisible --class zarvik.exe >/dev/null 2>&1 || fail "no wind
 shown=$(date +%s%N)
 echo "Zarvik.exe showed its first window after $(((shown - started) / 1000000)) ms"
 shot splash
-main=$(window '^Zarvik$' 30) || fail "no main menu"
+main=$(window_sized 551 499 30) || fail "no main menu"
 sleep 1
 shot main-menu
 
@@ -86,60 +115,73 @@ sleep 2
 shot register
 
 # --- an import of a workbook ---------------------------------------------------------------
-click "$MENU_DIGITIZATION_X" "$MENU_Y"
-digitization=$(window '^إدارة قاعدة البيانات$' 30) || fail "no digitization window"
+before=$(windows_now)
+click 1106 "$menu_y"
+digitization=$(new_window "$before") || fail "no digitization window"
 sleep 1
 shot digitization
+before=$(windows_now)
 xdotool mousemove --window "$digitization" 821 130 click 1
-dialog=$(window "$OPEN_DIALOG" 30) || fail "no open dialog for the workbook"
+dialog=$(new_window "$before") || fail "no open dialog for the workbook"
+sleep 1
 shot import-dialog
+before=$(windows_now)
 choose_file "$dialog" "$winwork\\workbook.xlsx"
-answer "$MESSAGE_BOX" import-done
+answer "$before" import-done
 sleep 1
 shot imported
 xdotool mousemove --window "$digitization" 93 28 click 1
-gone '^إدارة قاعدة البيانات$' || fail "the digitization window stays"
+closed "$digitization" || fail "the digitization window stays"
 
 # --- a form printed to PDF -----------------------------------------------------------------------
-click "$GRID_ROW_X" "$GRID_ROW_Y" 3
-sleep 1
+click 1000 294 3
 shot popup
+before=$(windows_now)
 keys Down Return
-preview=$(window "$PREVIEW" 60) || fail "no preview window"
+preview=$(new_window "$before" 60) || fail "no preview window"
 sleep 2
 shot preview
-click "$PREVIEW_PDF_X" "$PREVIEW_PDF_Y"
-dialog=$(window "$SAVE_DIALOG" 30) || fail "no save dialog for the PDF"
+before=$(windows_now)
+click "$pdf_x" "$pdf_y"
+dialog=$(new_window "$before") || fail "no save dialog for the PDF"
 choose_file "$dialog" "$winwork\\form.pdf"
 for _ in $(seq 100); do [ -s "$work/form.pdf" ] && break; sleep 0.2; done
 [ -s "$work/form.pdf" ] || fail "no PDF written"
 sleep 1
 shot pdf-written
+xdotool windowactivate --sync "$preview" 2>/dev/null || true
 keys Escape
-gone "$PREVIEW" || fail "the preview stays"
+closed "$preview" || fail "the preview stays"
 
 # --- a backup and a restore ---------------------------------------------------------------------
-click "$MENU_DATABASE_X" "$MENU_Y"
+before=$(windows_now)
+click 1187 "$menu_y"
 keys Down Return
-dialog=$(window "$SAVE_DIALOG" 30) || fail "no save dialog for the backup"
+dialog=$(new_window "$before") || fail "no save dialog for the backup"
+before=$(windows_now)
 choose_file "$dialog" "$winwork\\copie.bak"
-answer "$MESSAGE_BOX" backup-done
+answer "$before" backup-done
 [ -s "$work/copie.bak" ] || fail "no backup written"
-click "$MENU_DATABASE_X" "$MENU_Y"
+before=$(windows_now)
+click 1187 "$menu_y"
 keys Down Down Return
-dialog=$(window "$OPEN_DIALOG" 30) || fail "no open dialog for the restore"
+dialog=$(new_window "$before") || fail "no open dialog for the restore"
+before=$(windows_now)
 choose_file "$dialog" "$winwork\\copie.bak"
-answer "$MESSAGE_BOX" restore-question
-answer "$MESSAGE_BOX" restore-done
+answer "$before" restore-question
+before=$(windows_now)
+answer "$before" restore-done
 sleep 1
 shot restored
 
 # --- exit ------------------------------------------------------------------------------------
-click "$MENU_ENTRY_X" "$MENU_Y"
+before=$(windows_now)
+click 1320 "$menu_y"
 keys Up Return
-answer "$MESSAGE_BOX" exit-question
+answer "$before" exit-question
 for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$program" 2>/dev/null && fail "the program did not end"
 wait "$program" || fail "the program ended with an error"
 imported=$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM rakmana").fetchone()[0])' "$app/DB5000.db")
 echo "Rows of the workbook in the database after the restore: $imported"
+[ "$imported" = 5 ] || fail "the restored database lacks the imported rows"
