@@ -8,11 +8,13 @@ work=$ZARVIK_SMOKE_WORK
 shots=$ZARVIK_SMOKE_SHOTS
 winwork="Z:${work//\//\\}"
 step=0
-# Points on the 1366x768 screen: the register's menu bar (maximized window) and the preview's
-# PDF button.
-menu_y=${ZARVIK_SMOKE_MENU_Y:-28}
-pdf_x=${ZARVIK_SMOKE_PDF_X:-1200}
-pdf_y=${ZARVIK_SMOKE_PDF_Y:-60}
+# Points in the register (from its right edge and its top): its menu bar and a row of its grid.
+menu_y=9
+entry_menu=43
+database_menu=181
+digitization_menu=253
+row_x=358
+row_y=264
 
 openbox >/dev/null 2>&1 &
 sleep 1
@@ -70,7 +72,15 @@ window_sized() {
     done
     return 1
 }
-click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.7; }
+# Clicks in a window at X from its right edge (the register is laid out right to left), Y from
+# its top.
+click_right() {
+    local width
+    width=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p')
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool mousemove --window "$1" $((width - $2)) "$3" click "${4:-1}"
+    sleep 0.7
+}
 keys() { xdotool key --delay 100 "$@"; sleep 0.5; }
 # Types a file name into a file dialog (its name box has the focus) and confirms it.
 choose_file() {
@@ -116,7 +126,7 @@ shot register
 
 # --- an import of a workbook ---------------------------------------------------------------
 before=$(windows_now)
-click 1106 "$menu_y"
+click_right "$register" "$digitization_menu" "$menu_y"
 digitization=$(new_window "$before") || fail "no digitization window"
 sleep 1
 shot digitization
@@ -134,7 +144,7 @@ xdotool mousemove --window "$digitization" 93 28 click 1
 closed "$digitization" || fail "the digitization window stays"
 
 # --- a form printed to PDF -----------------------------------------------------------------------
-click 1000 294 3
+click_right "$register" "$row_x" "$row_y" 3
 shot popup
 before=$(windows_now)
 keys Down Return
@@ -142,9 +152,11 @@ preview=$(new_window "$before" 60) || fail "no preview window"
 sleep 2
 shot preview
 before=$(windows_now)
-click "$pdf_x" "$pdf_y"
+click_right "$preview" 163 19
 dialog=$(new_window "$before") || fail "no save dialog for the PDF"
-choose_file "$dialog" "$winwork\\form.pdf"
+# Without its extension: the dialog adds the one of its filter (Wine's adds it even to a name
+# that has it).
+choose_file "$dialog" "$winwork\\form"
 for _ in $(seq 100); do [ -s "$work/form.pdf" ] && break; sleep 0.2; done
 [ -s "$work/form.pdf" ] || fail "no PDF written"
 sleep 1
@@ -155,28 +167,26 @@ closed "$preview" || fail "the preview stays"
 
 # --- a backup and a restore ---------------------------------------------------------------------
 before=$(windows_now)
-click 1187 "$menu_y"
+click_right "$register" "$database_menu" "$menu_y"
 keys Down Return
 dialog=$(new_window "$before") || fail "no save dialog for the backup"
 before=$(windows_now)
-choose_file "$dialog" "$winwork\\copie.bak"
+choose_file "$dialog" "$winwork\\copie"
 answer "$before" backup-done
 [ -s "$work/copie.bak" ] || fail "no backup written"
 before=$(windows_now)
-click 1187 "$menu_y"
+click_right "$register" "$database_menu" "$menu_y"
 keys Down Down Return
 dialog=$(new_window "$before") || fail "no open dialog for the restore"
 before=$(windows_now)
 choose_file "$dialog" "$winwork\\copie.bak"
-answer "$before" restore-question
-before=$(windows_now)
 answer "$before" restore-done
 sleep 1
 shot restored
 
 # --- exit ------------------------------------------------------------------------------------
 before=$(windows_now)
-click 1320 "$menu_y"
+click_right "$register" "$entry_menu" "$menu_y"
 keys Up Return
 answer "$before" exit-question
 for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
