@@ -15,6 +15,9 @@ for f in \
     /usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf \
     /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
     /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
+    /usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf \
+    /usr/share/fonts/truetype/noto/NotoSansSymbols-Bold.ttf \
+    /usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf \
     /usr/share/wine/fonts/tahoma.ttf \
     /usr/share/wine/fonts/tahomabd.ttf; do
     cp "$f" "$folder/"

@@ -112,6 +112,7 @@ done
 xdotool search --onlyvisible --class zarvik.exe >/dev/null 2>&1 || fail "no window within 15 s"
 shown=$(date +%s%N)
 echo "Zarvik.exe showed its first window after $(((shown - started) / 1000000)) ms"
+sleep 0.5
 shot splash
 main=$(window_sized 551 499 30) || fail "no main menu"
 sleep 1
