@@ -155,7 +155,7 @@ if [ "${ZARVIK_WIN_SKIP_TESTS:-}" != 1 ]; then
     # The test programs find the fonts where the package keeps them: beside the executable.
     rm -rf "$build/tests/fonts"
     cp -r "$pkg/fonts" "$build/tests/fonts"
-    (cd "$build" && ctest --output-on-failure --timeout 600)
+    (cd "$build" && ctest -j2 --output-on-failure --timeout 600)
     say "Smoke run of the package under Wine and Xvfb"
     bash "$here/smoke.sh" "$dist/Zarvik-win64.zip" "${ZARVIK_WIN_SHOTS:-$build/smoke}"
 fi
