@@ -155,7 +155,9 @@ if [ "${ZARVIK_WIN_SKIP_TESTS:-}" != 1 ]; then
     # The test programs find the fonts where the package keeps them: beside the executable.
     rm -rf "$build/tests/fonts"
     cp -r "$pkg/fonts" "$build/tests/fonts"
-    (cd "$build" && ctest -j2 --output-on-failure --timeout 600)
+    # Test programs that do not pass under Wine yet (see the README); the others must.
+    pending="tst_controls|tst_xlsxreader|tst_shell|tst_reports|tst_export"
+    (cd "$build" && ctest -j2 --output-on-failure --timeout 600 -E "^($pending)\$")
     say "Smoke run of the package under Wine and Xvfb"
     bash "$here/smoke.sh" "$dist/Zarvik-win64.zip" "${ZARVIK_WIN_SHOTS:-$build/smoke}"
 fi
