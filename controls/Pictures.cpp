@@ -86,6 +86,10 @@ QPixmap picture(const QString& name, int size) {
     p.fillPath(path, g);
     p.setPen(Qt::white);
     QFont f(QStringLiteral("DejaVu Sans"));
+    // The symbols DejaVu Sans lacks (the printer, the power sign) come from the Noto symbol
+    // faces, named here because Windows' own fallback never looks among the program's fonts.
+    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans Symbols"),
+                   QStringLiteral("Noto Sans Symbols2")});
     f.setPixelSize(int(size * 0.55));
     f.setBold(true);
     p.setFont(f);

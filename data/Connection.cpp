@@ -4,6 +4,7 @@
 #include "data/DatabaseError.h"
 #include "data/Password.h"
 #include "data/Schema.h"
+#include "platform/NativePath.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -176,7 +177,7 @@ void Connection::open() {
 
     sqlite3* db = nullptr;
     // Read-write only: the program never creates the file.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+    const int rc = sqlite3_open_v2(platform::libraryPath(path).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = sqliteErrorText(db);

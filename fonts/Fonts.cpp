@@ -1,7 +1,9 @@
 #include "fonts/Fonts.h"
 
-#include <QFile>
+#include "fonts/FontsPlatform.h"
+
 #include <QFontDatabase>
+#include <QStringList>
 
 namespace zarvik {
 
@@ -31,9 +33,8 @@ void registerPrintFaces() {
     for (const char* file : {":/fonts/ZarvikNaskh-Regular.ttf", ":/fonts/ZarvikNaskh-Bold.ttf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
 }
-} // namespace
 
-QStringList fontFamilies(const QString& name, FontUse use) {
+QStringList standIns(const QString& name, FontUse use) {
     const QString n = name.toLower();
     if (use == FontUse::Print) {
         const QStringList families = printFamilies(n);
@@ -57,6 +58,18 @@ QStringList fontFamilies(const QString& name, FontUse use) {
     return {name, QStringLiteral("DejaVu Sans")};
 }
 
+} // namespace
+
+QStringList fontFamilies(const QString& name, FontUse use) {
+    // Where the system has the face itself (Windows), it comes first and the stand-ins only
+    // fill in letters it lacks.
+    if (!systemHasFace(name))
+        return standIns(name, use);
+    QStringList families = QStringList{name} + standIns(name, use);
+    families.removeDuplicates();
+    return families;
+}
+
 QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold) {
     QFont f;
     f.setFamilies(fontFamilies(windowsName, FontUse::Window));
@@ -64,7 +77,8 @@ QFont windowsFont(const QString& windowsName, qreal pointSize, bool bold) {
     f.setBold(bold);
     // Traditional Arabic is a narrow face; its stand-in is drawn a little condensed so that
     // labels keep to their boxes as they do with the original.
-    if (windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0)
+    if (windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0 &&
+        !systemHasFace(windowsName))
         f.setStretch(90);
     return f;
 }
@@ -84,8 +98,9 @@ qreal lineSpacingFactor(const QString& windowsName) {
     // letters reach about 0.9 em up and 0.5 em down, so only a deep tail standing over a tall
     // letter can meet the line below; a label in a one-line box is placed by its ink, not by
     // this line.
-    if (windowsName.compare(QLatin1String("Simplified Arabic"), Qt::CaseInsensitive) == 0 ||
-        windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0)
+    if ((windowsName.compare(QLatin1String("Simplified Arabic"), Qt::CaseInsensitive) == 0 ||
+         windowsName.compare(QLatin1String("Traditional Arabic"), Qt::CaseInsensitive) == 0) &&
+        !systemHasFace(windowsName))
         return 0.73;
     return 1.0;
 }
@@ -95,10 +110,7 @@ void registerFonts() {
     if (done)
         return;
     done = true;
-    for (const char* file :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        if (QFile::exists(QString::fromLatin1(file)))
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    registerPlatformFonts();
 }
 
 } // namespace zarvik

@@ -7,8 +7,9 @@ namespace zarvik {
 
 enum class FontUse { Window, Print };
 
-// The Windows font names the windows and documents use, each given one Linux family of its
-// own with a definite Arabic companion:
+// The Windows font names the windows and documents use. Where the system has the face (Windows)
+// it is used first for the windows; otherwise each is given one Linux family of its own with a
+// definite Arabic companion:
 //   Windows name          Latin (windows)   Arabic in windows   On paper: Latin, Arabic
 //   Times New Roman       Liberation Serif  KacstBook           Liberation Serif, Zarvik Naskh
 //   Traditional Arabic    Liberation Serif  KacstBook (90 %)    Zarvik Naskh, its own Latin
@@ -31,7 +32,8 @@ QFont printFont(const QString& windowsName, qreal pointSize, bool bold = false);
 // Traditional Arabic do not, so a paragraph sized for three lines of the original would show
 // fewer.
 qreal lineSpacingFactor(const QString& windowsName);
-// Registers the fonts that fontconfig does not list (Wine's Tahoma); call once at start.
+// Registers the faces the program brings along (on Debian Wine's Tahoma, which fontconfig does not
+// list; on Windows the stand-ins in the `fonts` folder beside the executable); call once at start.
 void registerFonts();
 
 } // namespace zarvik

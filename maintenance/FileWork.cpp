@@ -1,6 +1,8 @@
 #include "maintenance/FileWork.h"
 
 #include "data/Connection.h"
+#include "platform/DurableFile.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,12 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace zarvik::filework {
 
@@ -22,21 +19,6 @@ namespace {
 std::function<void(const char*)>& stepHook() {
     static std::function<void(const char*)> hook;
     return hook;
-}
-
-QString systemError(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// Makes a rename inside the folder durable. Some file systems refuse to sync a folder; the
-// rename itself has then already happened and there is nothing better to do.
-void syncFolderOf(const QString& path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 struct SqliteHandle {
@@ -79,13 +61,17 @@ void copyFile(const QString& source, const QString& target, const char* stepName
                 QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
         reachedStep(stepName);
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        throw FileError(
-            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
+    QString error;
+    if (!out.flush())
+        error = out.errorString();
+    else
+        platform::flushToDisk(out, &error);
+    if (!error.isEmpty())
+        throw FileError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), error));
     if (!out.commit())
         throw FileError(
             QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
-    syncFolderOf(target);
+    platform::flushFolderOf(target);
 }
 
 void copyDatabase(const QString& source, const QString& target, const char* stepName,
@@ -105,12 +91,12 @@ void copyDatabase(const QString& source, const QString& target, const char* step
             SqliteHandle src;
             // Read-write without create: SQLite may have to roll back an unfinished transaction
             // of the source before it can be read.
-            if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src.db,
+            if (sqlite3_open_v2(platform::libraryPath(source).constData(), &src.db,
                                 SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
                 throw FileError(src.error());
             sqlite3_busy_timeout(src.db, 2000);
             SqliteHandle dst;
-            if (sqlite3_open_v2(QFile::encodeName(partName).constData(), &dst.db,
+            if (sqlite3_open_v2(platform::libraryPath(partName).constData(), &dst.db,
                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
                 throw FileError(dst.error());
             // A file nobody sees until it is whole needs no journal; it is flushed below.
@@ -146,26 +132,17 @@ void copyDatabase(const QString& source, const QString& target, const char* step
 }
 
 void syncFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileError(
-            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), systemError(errno)));
-    const int rc = ::fsync(fd);
-    const int code = errno;
-    ::close(fd);
-    if (rc != 0)
-        throw FileError(
-            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), systemError(code)));
+    QString error;
+    if (!platform::flushToDisk(path, &error))
+        throw FileError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error));
 }
 
 void replaceFile(const QString& source, const QString& target) {
-    // rename() replaces an existing target atomically: at every instant the target's name
-    // holds either the old file or the new one.
-    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
-        throw FileError(QStringLiteral("%1 -> %2: %3")
-                            .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
-                                 systemError(errno)));
-    syncFolderOf(target);
+    QString error;
+    if (!platform::replaceFile(source, target, &error))
+        throw FileError(
+            QStringLiteral("%1 -> %2: %3")
+                .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target), error));
 }
 
 bool hasPendingJournal(const QString& database) {

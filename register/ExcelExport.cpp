@@ -4,6 +4,8 @@
 #include "data/DataSet.h"
 #include "data/Dialogs.h"
 #include "data/Tdm.h"
+#include "platform/DurableFile.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +140,7 @@ bool ExcelExport::write(const DataSet& data, const QString& target,
     const int total = int(rows.size());
 
     TemporaryFile temporary{createTemporaryBeside(target)};
-    const QByteArray temporaryName = QFile::encodeName(temporary.name);
+    const QByteArray temporaryName = platform::libraryPath(temporary.name);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     Workbook wb;
@@ -193,9 +195,10 @@ bool ExcelExport::write(const DataSet& data, const QString& target,
     const int closeErrno = errno;
     if (closed != LXW_NO_ERROR)
         throw ExportError(QStringLiteral("%1: %2").arg(target, libraryText(closed, closeErrno)));
-    // rename() replaces an existing file in one step: the old workbook stays whole until then.
-    if (std::rename(temporaryName.constData(), QFile::encodeName(target).constData()) != 0)
-        throw ExportError(QStringLiteral("%1: %2").arg(target, systemText(errno)));
+    // The workbook replaces an existing file in one step: the old one stays whole until then.
+    QString error;
+    if (!platform::replaceFile(temporary.name, target, &error))
+        throw ExportError(QStringLiteral("%1: %2").arg(target, error));
     temporary.kept = true;
     return true;
 }

@@ -3,8 +3,10 @@
 #include "data/Dialogs.h"
 #include "data/Password.h"
 #include "data/Tdm.h"
+#include "platform/NativePath.h"
 #include "tools/DatabaseFile.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -13,13 +15,18 @@
 namespace zarvik::test {
 
 // A program folder of its own with a fresh empty database, the scripted dialogs installed
-// and, on request, the data module created over it.
+// and, on request, the data module created over it. The folder is a temporary one, or a
+// folder of the given name inside it.
 struct TestProgram {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     std::unique_ptr<Tdm> module;
 
-    explicit TestProgram(bool withDatabase = true) {
+    QString folder;
+
+    explicit TestProgram(bool withDatabase = true, const QString& folderName = QString()) {
+        folder = folderName.isEmpty() ? dir.path() : dir.filePath(folderName);
+        QDir().mkpath(folder);
         setDialogs(&dialogs);
         if (withDatabase)
             createDatabaseFile(databasePath(), password::configured());
@@ -28,11 +35,11 @@ struct TestProgram {
         module.reset();
         setDialogs(nullptr);
     }
-    QString path() const { return dir.path() + QLatin1Char('/'); }
+    QString path() const { return folder + QLatin1Char('/'); }
     QString databasePath() const { return path() + QLatin1String(kDatabaseFileName); }
 
     Tdm& start() {
-        module = std::make_unique<Tdm>(dir.path());
+        module = std::make_unique<Tdm>(folder);
         dm = module.get();
         return *module;
     }
@@ -40,7 +47,8 @@ struct TestProgram {
     // Runs SQL straight on the file, beside the program's connection.
     void sql(const QString& text) const {
         sqlite3* db = nullptr;
-        QCOMPARE_EQ(sqlite3_open(QFile::encodeName(databasePath()).constData(), &db), SQLITE_OK);
+        QCOMPARE_EQ(sqlite3_open(platform::libraryPath(databasePath()).constData(), &db),
+                    SQLITE_OK);
         char* err = nullptr;
         const int rc = sqlite3_exec(db, text.toUtf8().constData(), nullptr, nullptr, &err);
         const QString message = err ? QString::fromUtf8(err) : QString();
@@ -51,7 +59,7 @@ struct TestProgram {
 
     QString scalar(const QString& query) const {
         sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(databasePath()).constData(), &db);
+        sqlite3_open(platform::libraryPath(databasePath()).constData(), &db);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr);
         QString out;

@@ -9,9 +9,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <zip.h>
+#ifndef Q_OS_WIN
 #include <csignal>
 #include <sys/resource.h>
-#include <zip.h>
+#endif
 
 using namespace zarvik;
 using namespace zarvik::test;
@@ -72,6 +74,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+#ifndef Q_OS_WIN
 // Lowers the largest file this process may write, as a full disk would stop it.
 struct FileSizeLimit {
     rlimit saved{};
@@ -84,6 +87,7 @@ struct FileSizeLimit {
     }
     ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
 };
+#endif
 
 const QStringList kTitles{
     "رقم الملف",      "اللقب",     "الإسم",     "تاريخ الميلاد",      "رقم التعريف المدرسي",
@@ -288,13 +292,19 @@ private slots:
         QDir(program->path()).mkdir(QStringLiteral("sub"));
         const QString target = program->path() + where;
         const bool full = reason == QLatin1String("File too large");
+#ifdef Q_OS_WIN
+        if (full)
+            QSKIP("Windows has no limit of a process's file size to stand in for a full disk");
+#endif
         if (full)
             writeFile(target, "the previous export");
         QString message;
         try {
+#ifndef Q_OS_WIN
             std::unique_ptr<FileSizeLimit> limit;
             if (full)
                 limit = std::make_unique<FileSizeLimit>(512);
+#endif
             ExcelExport().write(*benefis, target);
         } catch (const ExportError& e) {
             message = e.message();

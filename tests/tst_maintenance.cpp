@@ -1,3 +1,4 @@
+#include "KillSelf.h"
 #include "TestSupport.h"
 #include "data/Connection.h"
 #include "data/DataSet.h"
@@ -12,9 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace zarvik;
 using namespace zarvik::test;
@@ -102,7 +101,7 @@ const QStringList kFourSets{"BenefisTable", "CategorieTable", "EtablisTable", "I
 const QStringList kFiveSets = kFourSets + QStringList{"RakmanaTable"};
 
 // The child process of the kill test: runs one command over a program folder and kills itself
-// with SIGKILL when the step named in ZARVIK_KILL_AT is reached.
+// abruptly when the step named in ZARVIK_KILL_AT is reached.
 int runKilledChild(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[2]);
@@ -112,7 +111,7 @@ int runKilledChild(int argc, char** argv) {
         if (killAt == step) {
             std::printf("killed at %s\n", step);
             std::fflush(stdout);
-            ::kill(::getpid(), SIGKILL);
+            killSelf();
         }
     });
     ScriptedDialogs answers;
@@ -448,7 +447,7 @@ private slots:
         InstanceLock elsewhere(Tdm::databasePathIn(other.path()));
         QCOMPARE(elsewhere.acquire(), InstanceLock::Result::Acquired);
 
-        ::kill(pid_t(holder.processId()), SIGKILL);
+        holder.kill(); // SIGKILL: the holder gets no chance to release its lock
         QVERIFY(holder.waitForFinished(30000));
         QVERIFY(QFile::exists(second.lockPath())); // left behind by the killed program
         d.shown.clear();

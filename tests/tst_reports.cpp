@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
@@ -55,6 +56,15 @@ QStringList textsAt(const PreparedPage& page, double left, double top) {
             out.append(i.text());
     return out;
 }
+
+// Whether pdftotext (poppler-utils) can read a PDF's text back: a Debian program, not at hand
+// when the test programs run on Windows.
+constexpr bool kPdfTextAvailable =
+#ifdef Q_OS_WIN
+    false;
+#else
+    true;
+#endif
 
 QString pdfText(const QString& pdf, const QStringList& extra = {}) {
     QProcess p;
@@ -603,6 +613,8 @@ private slots:
         const PreparedDocument d = prepareDocument(document);
         const QString pdf = program->dir.filePath(QStringLiteral("labels.pdf"));
         reports->frxPDFExport1.write(d, pdf);
+        if (!kPdfTextAvailable)
+            QSKIP("pdftotext, which reads the PDF back, is a Debian program");
         const QString text = pdfText(pdf, {QStringLiteral("-l"), QStringLiteral("1")});
         const QList<ReportDocument> docs{
             nominalList(),    nominalListByCategory(), nominalListByEstablishment(),
@@ -806,6 +818,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.read(8), QByteArray("%PDF-1.7"));
         f.close();
+        if (!kPdfTextAvailable)
+            QSKIP("pdftotext, which reads the PDF back, is a Debian program");
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("الجمهورية الجزائرية الديمقراطية الشعبية")),
                  qPrintable(text.left(300)));
@@ -889,9 +903,13 @@ private slots:
         printer.setPageOrientation(QPageLayout::Landscape);
         printer.setFullPage(true);
         w.printTo(printer, 1, 2);
-        const QString printed = pdfText(printer.outputFileName());
-        QVERIFY(printed.contains(QStringLiteral("اسم40")));
-        QVERIFY(printed.contains(QRegularExpression(QStringLiteral("(^|\\s)2\\s*/\\s*2(\\s|$)"))));
+        QVERIFY(QFileInfo(printer.outputFileName()).size() > 0);
+        if (kPdfTextAvailable) {
+            const QString printed = pdfText(printer.outputFileName());
+            QVERIFY(printed.contains(QStringLiteral("اسم40")));
+            QVERIFY(
+                printed.contains(QRegularExpression(QStringLiteral("(^|\\s)2\\s*/\\s*2(\\s|$)"))));
+        }
         // A damaged saved document is refused in the preview, which keeps its pages.
         const QString bad = program->dir.filePath("bad.zrp");
         QFile f(bad);

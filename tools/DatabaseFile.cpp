@@ -3,6 +3,7 @@
 #include "data/DatabaseError.h"
 #include "data/Password.h"
 #include "data/Schema.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -13,7 +14,7 @@ void createDatabaseFile(const QString& path, const QString& password) {
     if (QFile::exists(path))
         throw DatabaseError(QStringLiteral("%1 exists already; it is left as it is").arg(path));
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+    if (sqlite3_open_v2(platform::libraryPath(path).constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);

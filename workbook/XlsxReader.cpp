@@ -1,5 +1,7 @@
 #include "workbook/XlsxReader.h"
 
+#include "platform/NativePath.h"
+
 #include <QDate>
 #include <QFile>
 #include <QRegularExpression>
@@ -1310,7 +1312,7 @@ void XlsxReader::open() {
         throw XlsxError(QStringLiteral("the file is not an .xlsx workbook (not a ZIP package)"),
                         XlsxError::Kind::NotWorkbook);
     int err = 0;
-    d->zip = zip_open(QFile::encodeName(d->path).constData(), ZIP_RDONLY, &err);
+    d->zip = zip_open(platform::libraryPath(d->path).constData(), ZIP_RDONLY, &err);
     if (!d->zip) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, err);
