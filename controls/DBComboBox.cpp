@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QWidget>
 
 namespace zarvik {
 
@@ -24,8 +25,11 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
-        const QFontMetrics fm(option.font);
-        s.setHeight(std::max(s.height(), fm.height() + fm.height() / 2));
+        // The list's own font counts too: a window scaled to its screen gives the list a font
+        // of its own that the option does not always carry.
+        const int line = std::max(QFontMetrics(option.font).height(),
+                                  option.widget ? option.widget->fontMetrics().height() : 0);
+        s.setHeight(std::max(s.height(), line + line / 2));
         return s;
     }
 };

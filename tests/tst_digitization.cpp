@@ -185,7 +185,7 @@ private slots:
         const auto r = imp.run(wb);
         QVERIFY(tried);
         QCOMPARE(r.rowCount, 2);
-        QCOMPARE(r.refused, 0);
+        QCOMPARE(r.refusedCount(), 0);
         const QString busy =
             QStringLiteral("لا يمكن تنفيذ هذا الأمر الآن: الاستيراد جارٍ، انتظر حتى ينتهي");
         QCOMPARE(program->dialogs.texts("message"), (QStringList{busy, busy, busy}));

@@ -127,10 +127,10 @@ private slots:
                                          << "Liberation Serif";
         QTest::newRow("Traditional Arabic") << "Traditional Arabic"
                                             << "KacstBook"
-                                            << "Noto Sans Arabic";
+                                            << "Zarvik Naskh";
         QTest::newRow("Simplified Arabic") << "Simplified Arabic"
                                            << "KacstOffice"
-                                           << "Noto Sans Arabic";
+                                           << "Zarvik Naskh";
         QTest::newRow("Arial") << "Arial"
                                << "Liberation Sans"
                                << "Liberation Sans";
