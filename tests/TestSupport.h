@@ -14,6 +14,16 @@
 
 namespace zarvik::test {
 
+#ifdef Q_OS_WIN
+// The test programs run headless on Windows too. Wine does not hand the QT_* variables that
+// ctest sets on to the program, so the platform is chosen here, before the application starts.
+inline const bool kHeadless = [] {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+#endif
+
 // A program folder of its own with a fresh empty database, the scripted dialogs installed
 // and, on request, the data module created over it. The folder is a temporary one, or a
 // folder of the given name inside it.
