@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -135,7 +136,7 @@ int runLockHolder(int argc, char** argv) {
     InstanceLock lock(Tdm::databasePathIn(QString::fromLocal8Bit(argv[2])));
     std::printf("%s\n", lock.acquire() == InstanceLock::Result::Acquired ? "held" : "refused");
     std::fflush(stdout);
-    ::sleep(120);
+    QThread::sleep(120);
     return 0;
 }
 
