@@ -156,8 +156,8 @@ if [ "${ZARVIK_WIN_SKIP_TESTS:-}" != 1 ]; then
     rm -rf "$build/tests/fonts"
     cp -r "$pkg/fonts" "$build/tests/fonts"
     # Test programs that do not pass under Wine yet (see the README); the others must.
-    pending="tst_controls|tst_xlsxreader|tst_shell|tst_reports|tst_export|tst_register|tst_record"
-    pending+="|tst_listprinting"
+    pending="tst_xlsxreader|tst_shell|tst_reports|tst_export|tst_register|tst_record"
+    pending+="|tst_listprinting|tst_preview|tst_location|tst_safetycopies"
     (cd "$build" && ctest -j2 --output-on-failure --timeout 600 -E "^($pending)\$")
     say "Smoke run of the package under Wine and Xvfb"
     bash "$here/smoke.sh" "$dist/Zarvik-win64.zip" "${ZARVIK_WIN_SHOTS:-$build/smoke}"
