@@ -49,7 +49,8 @@ class TestDigitization : public QObject {
         QByteArray bytes = f.readAll();
         if (bytes.startsWith("\xEF\xBB\xBF"))
             bytes.remove(0, 3);
-        return QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
+        // Written as text: lines end in CR LF on Windows.
+        return QString::fromUtf8(bytes).remove(QLatin1Char('\r')).split('\n', Qt::SkipEmptyParts);
     }
 
 private slots:
