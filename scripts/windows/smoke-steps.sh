@@ -197,8 +197,10 @@ if kill -0 "$program" 2>/dev/null; then
     echo "SMOKE KNOWN FAULT: the program's windows closed, but its process had not ended 20 s later"
     shot exit-lingering
     kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+else
+    wait "$program" || fail "the program ended with an error"
 fi
-wait "$program" || fail "the program ended with an error"
 imported=$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM rakmana").fetchone()[0])' "$app/DB5000.db")
 echo "Rows of the workbook in the database after the restore: $imported"
 [ "$imported" = 5 ] || fail "the restored database lacks the imported rows"
